@@ -20,7 +20,7 @@ function(kestrun_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
 endfunction()
 
-# kestrun_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, built only with KESTRUN_FUZZ (clang).
+# kestrun_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target named <something>_fuzzer, built only with KESTRUN_FUZZ (clang).
 function(kestrun_fuzzer name)
   if(NOT KESTRUN_FUZZ)
     return()
@@ -30,5 +30,7 @@ function(kestrun_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  # scripts/fuzz runs every <name>_fuzzer found in <build>/fuzz.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY KESTRUN_FUZZERS ${name})
 endfunction()
