@@ -1,0 +1,50 @@
+// Answers CloudInfer requests with one call of the inference gateway each.
+#ifndef KESTRUN_ROS_SERVICE_CLOUD_INFER_HANDLER_H_
+#define KESTRUN_ROS_SERVICE_CLOUD_INFER_HANDLER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cloud/infer_gateway.grpc.pb.h"
+#include "grpc/support/time.h"
+
+namespace kestrun::ros_service {
+
+// The four fields of a CloudInfer response.
+struct CloudInferReply {
+  bool success = false;
+  bool is_abnormal = false;
+  std::string reason;
+  std::string params;
+};
+
+// Turns a request's task type and JSON parameters into the gateway's
+// parameter map, calls the gateway with a deadline of `timeout_seconds` from
+// the start of the call, and maps its answer into a reply. Every failure
+// (undecodable parameters, a failed call) becomes a reply with success false
+// and the error text as reason; nothing here ends the process.
+//
+// Not thread-safe in itself, but holds no state between requests: the node
+// calls it from its one spinning thread.
+class CloudInferHandler {
+ public:
+  CloudInferHandler(infer_gateway::InferenceService::StubInterface& gateway, int64_t timeout_seconds);
+
+  CloudInferReply Answer(std::string_view task_type, std::string_view params);
+
+ private:
+  infer_gateway::InferenceService::StubInterface& gateway_;
+  int64_t timeout_seconds_;
+};
+
+namespace internal {
+
+// `now` moved by `seconds`, saturating at gRPC's infinite past and future
+// instead of overflowing.
+gpr_timespec DeadlineAfter(gpr_timespec now, int64_t seconds);
+
+}  // namespace internal
+}  // namespace kestrun::ros_service
+
+#endif  // KESTRUN_ROS_SERVICE_CLOUD_INFER_HANDLER_H_
