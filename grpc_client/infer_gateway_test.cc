@@ -11,6 +11,7 @@
 #include "grpcpp/security/server_credentials.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
+#include "robot_libs/log/log_testing.h"
 
 namespace kestrun::grpc_client {
 namespace {
@@ -19,7 +20,7 @@ using configure::GrpcEndpoint;
 using configure::testing::LoopbackServer;
 using configure::testing::MakeTestPki;
 using configure::testing::RefusingAddress;
-using configure::testing::TempDir;
+using kestrun::log::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using testing::FakeGateway;
 using testing::LogCapture;

@@ -17,6 +17,7 @@
 #include "robot_libs/configure/channel.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
+#include "robot_libs/log/log_testing.h"
 #include "ros_service/infer_params.h"
 
 namespace kestrun::ros_service {
@@ -25,7 +26,7 @@ namespace {
 using configure::testing::LoopbackServer;
 using configure::testing::MakeTestPki;
 using configure::testing::RefusingAddress;
-using configure::testing::TempDir;
+using kestrun::log::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using grpc_client::testing::FakeGateway;
 using grpc_client::testing::LogCapture;

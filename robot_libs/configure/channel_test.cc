@@ -5,12 +5,13 @@
 #include <string>
 
 #include "robot_libs/configure/testing/test_pki.h"
+#include "robot_libs/log/log_testing.h"
 
 namespace kestrun::configure {
 namespace {
 
 using testing::MakeTestPki;
-using testing::TempDir;
+using kestrun::log::testing::TempDir;
 
 const testing::TestPki& Pki() {
   static const testing::TestPki pki = MakeTestPki("Channel Test CA");

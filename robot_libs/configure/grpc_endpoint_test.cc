@@ -7,6 +7,7 @@
 #include "grpcpp/security/server_credentials.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
+#include "robot_libs/log/log_testing.h"
 
 namespace kestrun::configure {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using testing::LoopbackServer;
 using testing::MakeTestPki;
 using testing::RefusingAddress;
-using testing::TempDir;
+using kestrun::log::testing::TempDir;
 using testing::TlsServerCredentials;
 
 class GrpcEndpointTest : public ::testing::Test {

@@ -8,8 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace kestrun::configure::testing {
 namespace {
@@ -97,26 +95,6 @@ TestPki MakeTestPki(const std::string& ca_name) {
   X509_free(ca);
   EVP_PKEY_free(ca_key);
   return pki;
-}
-
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "kestrun-test-XXXXXX").string();
-  Check(mkdtemp(tmpl.data()) != nullptr, "mkdtemp");
-  path_ = tmpl;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::WriteFile(const std::string& name, const std::string& content) const {
-  const std::string file = path_ + "/" + name;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << content;
-  out.close();
-  Check(static_cast<bool>(out), "writing a test file");
-  return file;
 }
 
 }  // namespace kestrun::configure::testing

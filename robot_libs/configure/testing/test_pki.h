@@ -18,23 +18,6 @@ struct TestPki {
 // Aborts the test binary on any OpenSSL failure.
 TestPki MakeTestPki(const std::string& ca_name);
 
-// A directory under the system's temporary folder, removed with its content
-// when the object goes away.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Writes `content` to the file `name` in the directory; returns its path.
-  std::string WriteFile(const std::string& name, const std::string& content) const;
-
- private:
-  std::string path_;
-};
-
 }  // namespace kestrun::configure::testing
 
 #endif  // KESTRUN_ROBOT_LIBS_CONFIGURE_TESTING_TEST_PKI_H_
