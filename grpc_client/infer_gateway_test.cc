@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "conf/config.h"
 #include "grpc_client/testing/fake_gateway.h"
 #include "grpc_client/testing/log_capture.h"
 #include "grpcpp/security/server_credentials.h"
@@ -130,6 +131,17 @@ TEST(SetupInferGateway, EarlierClientsStayUsableAfterAReplacement) {
   grpc::ClientContext context;
   infer_gateway::InferResponse response;
   EXPECT_TRUE(first->Infer(&context, infer_gateway::InferRequest(), &response).ok());
+}
+
+TEST(SetupInferGateway, ReadsTheProcessWideConfiguration) {
+  // Nothing has loaded a configuration in this test binary: the endpoint is
+  // the zero record, whose empty target gRPC refuses.
+  ASSERT_EQ(conf::GetConfig().EnvsConfig.InferGateway.Addr.Url, "");
+  LogCapture logs;
+  const absl::Status st = SetupInferGateway();
+  EXPECT_EQ(st.message(), "the target uri is not valid: ");
+  EXPECT_THAT(logs.messages(log::Level::kError), ElementsAre("[Kestrun] connect infer_gateway err: " +
+                                                             std::string(st.message())));
 }
 
 }  // namespace
