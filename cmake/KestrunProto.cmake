@@ -62,6 +62,12 @@ function(kestrun_proto_library name)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${KESTRUN_PROTO_GEN_DIR})
   target_link_libraries(${name} PUBLIC protobuf::libprotobuf ${P_DEPS})
+  # Objects of an OBJECT library reach only the targets that link it
+  # directly; the imported groups' objects travel as interface sources, so
+  # that a library linking this group carries the files it imports too.
+  foreach(dep IN LISTS P_DEPS)
+    target_sources(${name} INTERFACE $<TARGET_OBJECTS:${dep}>)
+  endforeach()
   if(P_GRPC)
     target_link_libraries(${name} PUBLIC gRPC::grpc++)
   endif()
