@@ -477,43 +477,33 @@ absl::StatusOr<bool> EvalNode(const Node& node, const Object& object) {
 
 // ---- Setters -----------------------------------------------------------------
 
-template <typename T>
-bool Is(const Message& node) {
-  return node.GetDescriptor() == T::descriptor();
+bool IsEvaluable(const Descriptor* d) {
+  return d == LogicalOperator::descriptor() || d == StringCondition::descriptor() ||
+         d == NumberCondition::descriptor() || d == NullCondition::descriptor() ||
+         d == StringArrayCondition::descriptor() || d == NumberArrayCondition::descriptor();
 }
 
-// A copy made before the slot changes, so that a node taken from the tree
-// itself stays intact.
-template <typename T>
-T CopyOf(const Message& node) {
-  T copy;
-  copy.CopyFrom(node);
-  return copy;
-}
-
-template <typename Slots>
-absl::Status SetSlot(const Message* node, const char* slot_name, const Slots& slots) {
+// Stores a copy of `node` in the member of the oneof `oneof_name` of
+// `holder` that has the node's type, or clears the oneof for a null node.
+absl::Status SetSlot(Message& holder, const char* oneof_name, const char* slot_name, const Message* node) {
+  const google::protobuf::OneofDescriptor* oneof = holder.GetDescriptor()->FindOneofByName(oneof_name);
+  const Reflection& r = *holder.GetReflection();
   if (node == nullptr) {
-    slots.clear();
+    r.ClearOneof(&holder, oneof);
     return absl::OkStatus();
   }
-  if (Is<LogicalOperator>(*node)) {
-    slots.op(CopyOf<LogicalOperator>(*node));
-  } else if (Is<StringCondition>(*node)) {
-    slots.string(CopyOf<StringCondition>(*node));
-  } else if (Is<NumberCondition>(*node)) {
-    slots.number(CopyOf<NumberCondition>(*node));
-  } else if (Is<NullCondition>(*node)) {
-    slots.null(CopyOf<NullCondition>(*node));
-  } else if (Is<StringArrayCondition>(*node)) {
-    slots.string_array(CopyOf<StringArrayCondition>(*node));
-  } else if (Is<NumberArrayCondition>(*node)) {
-    slots.number_array(CopyOf<NumberArrayCondition>(*node));
-  } else {
-    return absl::InvalidArgumentError(std::string(slot_name) + " cannot be assigned to type " +
-                                      node->GetDescriptor()->full_name());
+  const Descriptor* type = node->GetDescriptor();
+  for (int i = 0; IsEvaluable(type) && i < oneof->field_count(); ++i) {
+    const FieldDescriptor* field = oneof->field(i);
+    if (field->message_type() != type) continue;
+    // Copied before the slot changes, so that a node taken from the holder
+    // itself stays intact.
+    std::unique_ptr<Message> copy(node->New());
+    copy->CopyFrom(*node);
+    r.MutableMessage(&holder, field)->CopyFrom(*copy);
+    return absl::OkStatus();
   }
-  return absl::OkStatus();
+  return absl::InvalidArgumentError(std::string(slot_name) + " cannot be assigned to type " + type->full_name());
 }
 
 }  // namespace
@@ -624,46 +614,14 @@ absl::StatusOr<bool> Filter(const NullCondition& c, Object object) { return Eval
 absl::StatusOr<bool> Filter(const StringArrayCondition& c, Object object) { return EvalStringArray(c, object); }
 absl::StatusOr<bool> Filter(const NumberArrayCondition& c, Object object) { return EvalNumberArray(c, object); }
 
-absl::Status SetRoot(Filtering& f, const Message* node) {
-  struct {
-    Filtering& f;
-    void clear() const { f.clear_root(); }
-    void op(LogicalOperator v) const { f.mutable_operator_()->Swap(&v); }
-    void string(StringCondition v) const { f.mutable_string_condition()->Swap(&v); }
-    void number(NumberCondition v) const { f.mutable_number_condition()->Swap(&v); }
-    void null(NullCondition v) const { f.mutable_null_condition()->Swap(&v); }
-    void string_array(StringArrayCondition v) const { f.mutable_string_array_condition()->Swap(&v); }
-    void number_array(NumberArrayCondition v) const { f.mutable_number_array_condition()->Swap(&v); }
-  } slots{f};
-  return SetSlot(node, "Filtering.Root", slots);
+absl::Status SetRoot(Filtering& filtering, const Message* node) {
+  return SetSlot(filtering, "root", "Filtering.Root", node);
 }
 
-absl::Status SetLeft(LogicalOperator& op, const Message* node) {
-  struct {
-    LogicalOperator& o;
-    void clear() const { o.clear_left(); }
-    void op(LogicalOperator v) const { o.mutable_left_operator()->Swap(&v); }
-    void string(StringCondition v) const { o.mutable_left_string_condition()->Swap(&v); }
-    void number(NumberCondition v) const { o.mutable_left_number_condition()->Swap(&v); }
-    void null(NullCondition v) const { o.mutable_left_null_condition()->Swap(&v); }
-    void string_array(StringArrayCondition v) const { o.mutable_left_string_array_condition()->Swap(&v); }
-    void number_array(NumberArrayCondition v) const { o.mutable_left_number_array_condition()->Swap(&v); }
-  } slots{op};
-  return SetSlot(node, "Filtering.Left", slots);
-}
+absl::Status SetLeft(LogicalOperator& op, const Message* node) { return SetSlot(op, "left", "Filtering.Left", node); }
 
 absl::Status SetRight(LogicalOperator& op, const Message* node) {
-  struct {
-    LogicalOperator& o;
-    void clear() const { o.clear_right(); }
-    void op(LogicalOperator v) const { o.mutable_right_operator()->Swap(&v); }
-    void string(StringCondition v) const { o.mutable_right_string_condition()->Swap(&v); }
-    void number(NumberCondition v) const { o.mutable_right_number_condition()->Swap(&v); }
-    void null(NullCondition v) const { o.mutable_right_null_condition()->Swap(&v); }
-    void string_array(StringArrayCondition v) const { o.mutable_right_string_array_condition()->Swap(&v); }
-    void number_array(NumberArrayCondition v) const { o.mutable_right_number_array_condition()->Swap(&v); }
-  } slots{op};
-  return SetSlot(node, "Filtering.Right", slots);
+  return SetSlot(op, "right", "Filtering.Right", node);
 }
 
 }  // namespace kestrun::query
