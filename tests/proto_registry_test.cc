@@ -46,6 +46,10 @@ TEST(ProtoRegistry, ListHoldsTheSharedSchemas) {
                            "resource.proto", "google/rpc/code.proto"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), want), files.end()) << want;
   }
+  // Schemas of tests are not part of the catalogue.
+  EXPECT_EQ(std::find(files.begin(), files.end(), "query/testdata/filter_subject.proto"), files.end());
+  EXPECT_EQ(google::protobuf::DescriptorPool::generated_pool()->FindFileByName("query/testdata/filter_subject.proto"),
+            nullptr);
 }
 
 }  // namespace
