@@ -4,7 +4,7 @@
 #include <wctype.h>
 
 #include <charconv>
-#include <cmath>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -22,8 +22,6 @@ using google::protobuf::Message;
 using google::protobuf::Reflection;
 using toolkit::api::Filtering;
 using toolkit::api::LogicalOperator;
-using toolkit::api::NormalArrayCondition;
-using toolkit::api::NormalCondition;
 using toolkit::api::NullCondition;
 using toolkit::api::NumberArrayCondition;
 using toolkit::api::NumberCondition;
