@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <google/protobuf/stubs/logging.h>
+
 #include "query/filtering.h"
 #include "query/testdata/filter_subject.pb.h"
 
@@ -48,6 +50,12 @@ void Check(const toolkit::api::Filtering& tree, const toolkit::api::Filtering& f
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Rejected inputs (text fields that are not UTF-8) would each log a line.
+  google::protobuf::SetLogHandler(nullptr);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const query_testdata::FilterSubject subject = MakeSubject();
