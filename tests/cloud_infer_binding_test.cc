@@ -3,9 +3,9 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "kestrun_ros_register_all.h"
 #include "quorin_protocol/srv/CloudInfer.hpp"
 #include "ros/types/typemap.h"
+#include "tests/ros_types_test.h"
 
 namespace {
 
@@ -18,10 +18,7 @@ using quorin_protocol::srv::CloudInferTypeSupport;
 
 class Registered : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static const bool once = (kestrun::humble_msgs::RegisterAllRosTypes(), true);
-    (void)once;
-  }
+  static void SetUpTestSuite() { kestrun::ros_types_test::EnsureRosTypesRegistered(); }
 };
 
 // A C record from the type support's PrepareMemory, released at scope end.

@@ -27,6 +27,9 @@ def load(paths: Iterable[str], package: Optional[str] = None) -> list[model.Inte
     out = []
     seen: dict[tuple[str, str, str], str] = {}
     for path in paths:
+        folder = pathlib.Path(path).parent.parent.name
+        if package is not None and folder != package:
+            raise GenerationError(f"{path}: not in package {package} (its folder is {folder})")
         interface = parser.parse_file(path, package)
         key = (interface.package, interface.subfolder, interface.name)
         if key in seen and seen[key] != str(pathlib.Path(path).resolve()):
@@ -84,9 +87,6 @@ def package_files(package: str, definitions: list[str], scan: list[str], parts: 
     own = _sorted(load(definitions, package))
     if not own:
         raise GenerationError(f"package {package} has no definitions")
-    for i in own:
-        if i.package != package:
-            raise GenerationError(f"{i.source}: not in package {package}")
     own_keys = {(i.package, i.subfolder, i.name) for i in own}
     others = [i for i in load(scan) if (i.package, i.subfolder, i.name) not in own_keys]
     check_references(own, others)

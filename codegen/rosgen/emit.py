@@ -108,8 +108,13 @@ def list_op(ref: model.MessageRef, op: str) -> str:
 
 
 def _c_constants(record: model.Record) -> str:
-    return "".join(
-        f"#define {record.c_name}__{c.name} ({literal(c.type, c.value)})\n" for c in record.constants)
+    out = []
+    for c in record.constants:
+        value = literal(c.type, c.value)
+        if not value.startswith("("):
+            value = f"({value})"
+        out.append(f"#define {record.c_name}__{c.name} {value}\n")
+    return "".join(out) + ("\n" if out else "")
 
 
 def _c_members(record: model.Record) -> str:

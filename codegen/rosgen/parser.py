@@ -51,6 +51,18 @@ RESERVED = frozenset(
     wchar_t while xor xor_eq linux unix i386 errno""".split()
 )
 
+# Macros of the standard C headers that the generated code includes: a
+# constant of that name would be replaced by the macro's value.
+RESERVED_CONSTANTS = frozenset(
+    """INT8_MIN INT8_MAX INT16_MIN INT16_MAX INT32_MIN INT32_MAX INT64_MIN INT64_MAX UINT8_MAX
+    UINT16_MAX UINT32_MAX UINT64_MAX INTMAX_MIN INTMAX_MAX UINTMAX_MAX INTPTR_MIN INTPTR_MAX
+    UINTPTR_MAX PTRDIFF_MIN PTRDIFF_MAX SIZE_MAX SIG_ATOMIC_MIN SIG_ATOMIC_MAX WCHAR_MIN WCHAR_MAX
+    WINT_MIN WINT_MAX CHAR_BIT CHAR_MIN CHAR_MAX SCHAR_MIN SCHAR_MAX UCHAR_MAX SHRT_MIN SHRT_MAX
+    USHRT_MAX INT_MIN INT_MAX UINT_MAX LONG_MIN LONG_MAX ULONG_MAX LLONG_MIN LLONG_MAX ULLONG_MAX
+    MB_LEN_MAX EOF NULL BUFSIZ FILENAME_MAX EXIT_SUCCESS EXIT_FAILURE RAND_MAX INFINITY NAN
+    HUGE_VAL EDOM ERANGE EILSEQ""".split()
+)
+
 
 class DefinitionError(Exception):
     """A definition file that cannot be generated; the text names file and line."""
@@ -176,7 +188,7 @@ def _parse_type(token: str, own_package: str) -> tuple[model.FieldType, str, int
 def _check_member_name(name: str, pattern: re.Pattern, what: str) -> None:
     if not pattern.match(name) or "__" in name or name.endswith("_"):
         raise ValueError(f"invalid {what} name {name!r}")
-    if name in RESERVED:
+    if name in RESERVED or name in RESERVED_CONSTANTS:
         raise ValueError(f"{what} name {name!r} is reserved in C or C++")
 
 
@@ -188,7 +200,7 @@ def _parse_block(lines: list[tuple[int, str]], record: model.Record, source: str
         try:
             if stripped.startswith("#") or not stripped:
                 if c_only_line is not None:
-                    raise ValueError("'# @c_only' must stand right before a field")
+                    break
                 if C_ONLY_ANNOTATION.match(stripped):
                     c_only_line = lineno
                 continue
@@ -197,7 +209,7 @@ def _parse_block(lines: list[tuple[int, str]], record: model.Record, source: str
             constant = re.match(r"^([A-Za-z_][A-Za-z0-9_]*)\s*=(.*)$", rest)
             if constant:
                 if c_only_line is not None:
-                    raise ValueError("'# @c_only' must stand right before a field")
+                    break
                 name, value_text = constant.group(1), constant.group(2)
                 _check_member_name(name, CONSTANT_NAME, "constant")
                 if element.primitive is None or array != model.ARRAY_NONE or element.string_bound:
