@@ -62,8 +62,11 @@ void BM_HandleVlmRequest(benchmark::State& state) {
   SilenceLog();
   CannedGateway gateway(VlmAnswer());
   kestrun::ros_service::CloudInferHandler handler(gateway, 30);
+  quorin_protocol::srv::CloudInfer_Request request = quorin_protocol::srv::NewCloudInfer_Request();
+  request.task_type = "vlm";
+  request.params = kParams;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(handler.Answer("vlm", kParams));
+    benchmark::DoNotOptimize(handler.Handle(request));
   }
 }
 BENCHMARK(BM_HandleVlmRequest);
@@ -74,8 +77,10 @@ void BM_HandleRequestWithoutParams(benchmark::State& state) {
   answer.set_success(true);
   CannedGateway gateway(answer);
   kestrun::ros_service::CloudInferHandler handler(gateway, 30);
+  quorin_protocol::srv::CloudInfer_Request request = quorin_protocol::srv::NewCloudInfer_Request();
+  request.task_type = "ocr";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(handler.Answer("ocr", ""));
+    benchmark::DoNotOptimize(handler.Handle(request));
   }
 }
 BENCHMARK(BM_HandleRequestWithoutParams);

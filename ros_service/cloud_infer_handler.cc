@@ -48,13 +48,15 @@ CloudInferHandler::CloudInferHandler(infer_gateway::InferenceService::StubInterf
                                      int64_t timeout_seconds)
     : gateway_(gateway), timeout_seconds_(timeout_seconds) {}
 
-CloudInferReply CloudInferHandler::Answer(std::string_view task_type_view, std::string_view params) {
-  CloudInferReply reply;
-  const std::string task_type(task_type_view);
+quorin_protocol::srv::CloudInfer_Response CloudInferHandler::Handle(
+    const quorin_protocol::srv::CloudInfer_Request& request) {
+  quorin_protocol::srv::CloudInfer_Response reply = quorin_protocol::srv::NewCloudInfer_Response();
+  const std::string& task_type = request.task_type;
+  const std::string& params = request.params;
   log::Infof("[Kestrun] CloudInfer task_type=%s", task_type);
 
-  infer_gateway::InferRequest request;
-  auto& map = *request.mutable_params();
+  infer_gateway::InferRequest infer_request;
+  auto& map = *infer_request.mutable_params();
   map["task_type"] = task_type;
   map["type"] = task_type;
   if (!params.empty()) {
@@ -85,7 +87,7 @@ CloudInferReply CloudInferHandler::Answer(std::string_view task_type_view, std::
   } else {
     grpc::ClientContext context;
     context.set_deadline(deadline);
-    status = gateway_.Infer(&context, request, &answer);
+    status = gateway_.Infer(&context, infer_request, &answer);
   }
   if (!status.ok()) {
     reply.reason = CallErrorText(status, deadline);

@@ -4,26 +4,18 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "cloud/infer_gateway.grpc.pb.h"
 #include "grpc/support/time.h"
+#include "quorin_protocol/srv/CloudInfer.hpp"
 
 namespace kestrun::ros_service {
 
-// The four fields of a CloudInfer response.
-struct CloudInferReply {
-  bool success = false;
-  bool is_abnormal = false;
-  std::string reason;
-  std::string params;
-};
-
 // Turns a request's task type and JSON parameters into the gateway's
 // parameter map, calls the gateway with a deadline of `timeout_seconds` from
-// the start of the call, and maps its answer into a reply. Every failure
-// (undecodable parameters, a failed call) becomes a reply with success false
-// and the error text as reason; nothing here ends the process.
+// the start of the call, and maps its answer into the response. Every failure
+// (undecodable parameters, a failed call) becomes a response with success
+// false and the error text as reason; nothing here ends the process.
 //
 // Not thread-safe in itself, but holds no state between requests: the node
 // calls it from its one spinning thread.
@@ -31,7 +23,8 @@ class CloudInferHandler {
  public:
   CloudInferHandler(infer_gateway::InferenceService::StubInterface& gateway, int64_t timeout_seconds);
 
-  CloudInferReply Answer(std::string_view task_type, std::string_view params);
+  // Exactly one response per request, on every path.
+  quorin_protocol::srv::CloudInfer_Response Handle(const quorin_protocol::srv::CloudInfer_Request& request);
 
  private:
   infer_gateway::InferenceService::StubInterface& gateway_;

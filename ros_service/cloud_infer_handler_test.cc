@@ -38,6 +38,15 @@ using Pairs = std::map<std::string, std::string>;
 
 constexpr int64_t kLongTimeout = 60;
 
+using quorin_protocol::srv::CloudInfer_Response;
+
+quorin_protocol::srv::CloudInfer_Request Request(const std::string& task_type, const std::string& params) {
+  quorin_protocol::srv::CloudInfer_Request request = quorin_protocol::srv::NewCloudInfer_Request();
+  request.task_type = task_type;
+  request.params = params;
+  return request;
+}
+
 std::unique_ptr<infer_gateway::InferenceService::Stub> PlainStub(const std::string& target) {
   return infer_gateway::InferenceService::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
 }
@@ -55,8 +64,8 @@ class HandlerTest : public ::testing::Test {
  protected:
   HandlerTest() : server_({&gateway_}, grpc::InsecureServerCredentials()), stub_(PlainStub(server_.target())) {}
 
-  CloudInferReply Call(const std::string& task_type, const std::string& params, int64_t timeout = kLongTimeout) {
-    return CloudInferHandler(*stub_, timeout).Answer(task_type, params);
+  CloudInfer_Response Call(const std::string& task_type, const std::string& params, int64_t timeout = kLongTimeout) {
+    return CloudInferHandler(*stub_, timeout).Handle(Request(task_type, params));
   }
 
   FakeGateway gateway_;
@@ -96,7 +105,7 @@ TEST_F(HandlerTest, UndecodableParametersAnswerWithoutCallingTheGateway) {
   for (const char* params : {" ", "{\"a\":\"1\"", R"({"n":1})", "[]", "\"text\"", "{\"a\":\"\xff\"}"}) {
     SCOPED_TRACE(params);
     LogCapture logs;
-    const CloudInferReply reply = Call("vlm", params);
+    const CloudInfer_Response reply = Call("vlm", params);
     const std::string decoder_error(DecodeInferParams(params).status().message());
     ASSERT_FALSE(decoder_error.empty());
     EXPECT_FALSE(reply.success);
@@ -114,7 +123,12 @@ TEST_F(HandlerTest, MapsTheGatewayAnswer) {
     const char* name;
     const char* task_type;
     infer_gateway::InferResponse answer;
-    CloudInferReply want;
+    struct {
+      bool success;
+      bool is_abnormal;
+      std::string reason;
+      std::string params;
+    } want;
     const char* result_log;  // info line after the request line; null: none
   };
   const Case cases[] = {
@@ -149,7 +163,7 @@ TEST_F(HandlerTest, MapsTheGatewayAnswer) {
     SCOPED_TRACE(c.name);
     gateway_.set_behaviour(FakeGateway::Answer(c.answer));
     LogCapture logs;
-    const CloudInferReply reply = Call(c.task_type, "");
+    const CloudInfer_Response reply = Call(c.task_type, "");
     EXPECT_EQ(reply.success, c.want.success);
     EXPECT_EQ(reply.is_abnormal, c.want.is_abnormal);
     EXPECT_EQ(reply.reason, c.want.reason);
@@ -197,7 +211,7 @@ TEST_F(HandlerTest, CallErrorsBecomeReplies) {
     gateway_.set_behaviour(c.behaviour);
     const size_t before = gateway_.requests().size();
     LogCapture logs;
-    const CloudInferReply reply = Call(c.task_type, R"({"a":"1"})", c.timeout);
+    const CloudInfer_Response reply = Call(c.task_type, R"({"a":"1"})", c.timeout);
     EXPECT_FALSE(reply.success);
     EXPECT_FALSE(reply.is_abnormal);
     EXPECT_EQ(reply.reason, c.want_reason);
@@ -211,7 +225,7 @@ TEST_F(HandlerTest, HugeTimeoutDoesNotWrapIntoThePast) {
   gateway_.set_behaviour(FakeGateway::Answer(Answer(true, {{"reason", "fine"}})));
   for (int64_t timeout : {int64_t{9223372037}, std::numeric_limits<int64_t>::max()}) {
     SCOPED_TRACE(timeout);
-    const CloudInferReply reply = Call("vlm", "", timeout);
+    const CloudInfer_Response reply = Call("vlm", "", timeout);
     EXPECT_TRUE(reply.success) << reply.reason;
     EXPECT_EQ(reply.reason, "fine");
   }
@@ -222,7 +236,7 @@ TEST_F(HandlerTest, SurvivesLargeAndMalformedAnswers) {
   Pairs large;
   for (int i = 0; i < 20000; ++i) large["key" + std::to_string(i)] = std::string(100, static_cast<char>('a' + i % 26));
   gateway_.set_behaviour(FakeGateway::Answer(Answer(true, large)));
-  const CloudInferReply big = Call("vlm", "");
+  const CloudInfer_Response big = Call("vlm", "");
   ASSERT_TRUE(big.success) << big.reason;
   EXPECT_EQ(nlohmann::json::parse(big.params).get<Pairs>(), large);
 
@@ -232,7 +246,7 @@ TEST_F(HandlerTest, SurvivesLargeAndMalformedAnswers) {
   EXPECT_THAT(Call("vlm", "").reason, StartsWith("rpc error: code = ResourceExhausted desc = "));
 
   gateway_.set_behaviour(FakeGateway::Answer(Answer(true, {{"reason", "\xff\xfe"}})));
-  const CloudInferReply malformed = Call("vlm", "");
+  const CloudInfer_Response malformed = Call("vlm", "");
   EXPECT_FALSE(malformed.success);
   EXPECT_THAT(malformed.reason, StartsWith("rpc error: code = "));
 }
@@ -241,7 +255,7 @@ TEST(CloudInferHandler, UnreachableGatewayAnswersUnavailable) {
   RefusingAddress nowhere;
   auto stub = PlainStub(nowhere.target());
   LogCapture logs;
-  const CloudInferReply reply = CloudInferHandler(*stub, kLongTimeout).Answer("vlm", "");
+  const CloudInfer_Response reply = CloudInferHandler(*stub, kLongTimeout).Handle(Request("vlm", ""));
   EXPECT_FALSE(reply.success);
   EXPECT_THAT(reply.reason, StartsWith("rpc error: code = Unavailable desc = "));
   EXPECT_THAT(logs.messages(log::Level::kError), ElementsAre("[Kestrun] cloud Infer err: " + reply.reason));
@@ -266,7 +280,7 @@ TEST(CloudInferHandler, TlsGatewayIsCalledOnlyWithTheRightCa) {
     auto channel = configure::NewLazyChannel(server.target(), *creds, grpc::ChannelArguments());
     ASSERT_TRUE(channel.ok());
     auto stub = infer_gateway::InferenceService::NewStub(*channel);
-    const CloudInferReply reply = CloudInferHandler(*stub, kLongTimeout).Answer("vlm", "");
+    const CloudInfer_Response reply = CloudInferHandler(*stub, kLongTimeout).Handle(Request("vlm", ""));
     EXPECT_EQ(reply.success, c.success) << reply.reason;
     if (c.success) {
       EXPECT_EQ(reply.reason, "over tls");
