@@ -354,26 +354,44 @@ absl::Status ReadMessage(Reader& r, const ros_MessageMembers& type, void* record
   return absl::OkStatus();
 }
 
-absl::Status DeserializeImpl(const ros_MessageMembers& type, absl::Span<const uint8_t> sample,
-                             RequestHeader* header, void* record) {
+absl::StatusOr<Reader> OpenSample(absl::Span<const uint8_t> sample) {
   if (sample.size() < kHeaderSize) return Malformed("shorter than its encapsulation header");
   if (sample[0] != 0x00 || sample[1] > 0x01) {
     return Malformed(absl::StrCat("unsupported encapsulation ", static_cast<int>(sample[0]), ".",
                                   static_cast<int>(sample[1])));
   }
-  Reader r(sample.data() + kHeaderSize, sample.size() - kHeaderSize, /*big_endian=*/sample[1] == 0x00);
+  return Reader(sample.data() + kHeaderSize, sample.size() - kHeaderSize, /*big_endian=*/sample[1] == 0x00);
+}
+
+absl::Status ReadHeader(Reader& r, RequestHeader* header) {
+  uint64_t guid = 0;
+  uint64_t seq = 0;
+  if (auto st = r.GetUint(8, &guid); !st.ok()) return st;
+  if (auto st = r.GetUint(8, &seq); !st.ok()) return st;
+  header->guid = guid;
+  header->seq = static_cast<int64_t>(seq);
+  return absl::OkStatus();
+}
+
+absl::Status DeserializeImpl(const ros_MessageMembers& type, absl::Span<const uint8_t> sample,
+                             RequestHeader* header, void* record) {
+  auto r = OpenSample(sample);
+  if (!r.ok()) return r.status();
   if (header != nullptr) {
-    uint64_t guid = 0;
-    uint64_t seq = 0;
-    if (auto st = r.GetUint(8, &guid); !st.ok()) return st;
-    if (auto st = r.GetUint(8, &seq); !st.ok()) return st;
-    header->guid = guid;
-    header->seq = static_cast<int64_t>(seq);
+    if (auto st = ReadHeader(*r, header); !st.ok()) return st;
   }
-  return ReadMessage(r, type, record);
+  return ReadMessage(*r, type, record);
 }
 
 }  // namespace
+
+absl::StatusOr<RequestHeader> ReadRequestHeader(absl::Span<const uint8_t> sample) {
+  auto r = OpenSample(sample);
+  if (!r.ok()) return r.status();
+  RequestHeader header;
+  if (auto st = ReadHeader(*r, &header); !st.ok()) return st;
+  return header;
+}
 
 absl::StatusOr<std::vector<uint8_t>> Serialize(const ros_MessageMembers& type, const void* record) {
   return SerializeImpl(type, nullptr, record);

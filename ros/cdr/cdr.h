@@ -51,6 +51,9 @@ absl::Status Deserialize(const ros_MessageMembers& type, absl::Span<const uint8_
 absl::Status Deserialize(const ros_MessageMembers& type, absl::Span<const uint8_t> sample, RequestHeader* header,
                          void* record);
 
+// The request header of a service sample, without decoding the fields.
+absl::StatusOr<RequestHeader> ReadRequestHeader(absl::Span<const uint8_t> sample);
+
 }  // namespace kestrun::ros::cdr
 
 #endif  // KESTRUN_ROS_CDR_CDR_H_
