@@ -94,6 +94,7 @@ TEST_F(ServiceTest, CallAcrossProcesses) {
   EXPECT_FALSE(response.p->is_abnormal);
   EXPECT_EQ(response.reason(), "served dirt");
   EXPECT_EQ(response.params(), "{\"k\":\"v\"}");
+  EXPECT_EQ(peer.Stop(), 0);
 }
 
 TEST_F(ServiceTest, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
@@ -137,6 +138,7 @@ TEST_F(ServiceTest, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
     }
     EXPECT_EQ(answers[c], want) << "client " << c;
   }
+  EXPECT_EQ(peer.Stop(), 0);
 }
 
 // Keeps every log entry's level and message.

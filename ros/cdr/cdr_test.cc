@@ -320,6 +320,11 @@ TEST(CdrService, CloudInferRequestMatchesKnownBytes) {
   const auto* r = back.as<kestrun_test__srv__CloudInfer_Request>();
   EXPECT_EQ(std::string(r->task_type.data, r->task_type.size), "dirt");
   EXPECT_EQ(r->params.size, 0u);
+
+  auto header_only = ReadRequestHeader(kCloudInferRequest);
+  ASSERT_TRUE(header_only.ok());
+  EXPECT_EQ(header_only->guid, 0x4b9c78a6e57b3cd9u);
+  EXPECT_EQ(header_only->seq, 5);
 }
 
 TEST(CdrByteOrder, BigEndianSamplesAreRead) {
@@ -339,6 +344,9 @@ TEST(CdrByteOrder, BigEndianSamplesAreRead) {
   const auto* r = back.as<kestrun_test__srv__CloudInfer_Request>();
   EXPECT_EQ(std::string(r->task_type.data, r->task_type.size), "dirt");
   EXPECT_EQ(std::string(r->params.data, r->params.size), "ab");
+  auto header_only = ReadRequestHeader(sample);
+  ASSERT_TRUE(header_only.ok());
+  EXPECT_EQ(header_only->seq, 5);
 
   FramedType<double> t(ros_TYPE_FLOAT64, ros_ARRAY_NONE);
   Record d(t.type);
@@ -485,8 +493,9 @@ TEST(CdrMalformed, BadSamplesAreErrorsAndTheRecordStaysReleasable) {
 TEST(CdrMalformed, ServiceHeaderMustBeComplete) {
   Record rec(kestrun_test__srv__CloudInfer_Request__members);
   RequestHeader header;
-  Bytes cut(kCloudInferRequest.begin(), kCloudInferRequest.begin() + 15);
+  Bytes cut(kCloudInferRequest.begin(), kCloudInferRequest.begin() + 19);
   EXPECT_FALSE(Deserialize(kestrun_test__srv__CloudInfer_Request__members, cut, &header, rec.get()).ok());
+  EXPECT_FALSE(ReadRequestHeader(cut).ok());
 }
 
 }  // namespace
