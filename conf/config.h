@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "absl/status/statusor.h"
 #include "robot_libs/configure/grpc_endpoint.h"
 
 namespace kestrun::conf {
@@ -32,6 +34,11 @@ struct Config {
   conf::EnvsConfig EnvsConfig;
 };
 
+// A site file of the robot; only its existence is tested.
+inline constexpr char kSiteFilePath[] = "/opt/quorin/envs_config/domain-name.yaml";
+// The environment configuration file in the node's installed share directory.
+inline constexpr char kEnvsConfigPath[] = "/opt/ros/humble/share/kestrun/conf/envs-config.yaml";
+
 // The process-wide configuration: all zero until SetConfig returns, read-only after.
 const Config& GetConfig();
 
@@ -40,6 +47,34 @@ const Config& GetConfig();
 // fatal level and ends the process with exit status 1.
 void SetConfig(const std::string& path);
 
+// YAML decoding of the two files; never throws.
+//
+// The top level is a mapping; keys match field names exactly. Unknown keys
+// are ignored and missing keys (or null values) leave fields at zero, at every
+// level; an empty or comment-only file sets nothing. A value that does not fit
+// its field is an error: a scalar or list where a record is expected, a
+// mapping or list where a scalar is expected, a non-integer or out-of-range
+// InferTimeoutSeconds, a non-boolean IsSecure. Text fields take any scalar's
+// text. IsSecure takes y Y yes Yes YES n N no No NO true True TRUE false False
+// FALSE on On ON off Off OFF. InferTimeoutSeconds takes an optional sign and
+// then a decimal number, 0x hexadecimal, 0o or leading-0 octal, or 0b binary,
+// with underscores allowed between the digits; quoted scalars are texts, not
+// numbers or booleans.
+absl::StatusOr<RunConfig> DecodeRunConfig(std::string_view yaml_text);
+absl::StatusOr<EnvsConfig> DecodeEnvsConfig(std::string_view yaml_text);
+
+// The whole configuration as one text: every record "{" + its field values
+// separated by blanks + "}", texts unquoted, so it reads {{{R S T}} {{{U B}}}}.
+std::string ConfigText(const Config& config);
+
+namespace internal {
+
+// SetConfig with the site and environment file paths given, loading into
+// `config`.
+void LoadConfig(const std::string& path, const std::string& site_path, const std::string& envs_path,
+                Config& config);
+
+}  // namespace internal
 }  // namespace kestrun::conf
 
 #endif  // KESTRUN_CONF_CONFIG_H_

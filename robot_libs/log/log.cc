@@ -1,97 +1,125 @@
 #include "robot_libs/log/log.h"
 
+#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+#include "robot_libs/journal/journal.h"
 
 namespace kestrun::log {
 namespace {
 
-void WriteStderr(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
+constexpr char kCgroupPath[] = "/proc/self/cgroup";
+
+std::string_view UpperLevelName(Level level) {
+  switch (level) {
+    case Level::kPanic: return "PANIC";
+    case Level::kFatal: return "FATAL";
+    case Level::kError: return "ERROR";
+    case Level::kWarning: return "WARN";
+    case Level::kInfo: return "INFO";
+    case Level::kDebug: return "DEBUG";
+    case Level::kTrace: return "TRACE";
   }
+  return "UNKNOWN";
 }
 
-// Placeholder console formatter: "[LEVEL] message file:line".
-class SimpleFormatter : public Formatter {
- public:
-  std::string Format(const Entry& entry) override {
-    std::string out = "[" + std::string(LevelName(entry.level)) + "] " + entry.message;
-    auto f = entry.fields.find("CODE_FILE");
-    auto l = entry.fields.find("CODE_LINE");
-    if (f != entry.fields.end() && l != entry.fields.end()) out += " " + f->second + ":" + l->second;
-    out += "\n";
-    return out;
+// "YYYY-MM-DD hh:mm:ss" in local time, then the fraction of the second with
+// up to nine digits and without trailing zeros.
+void AppendLocalTime(std::string& out, std::chrono::system_clock::time_point tp) {
+  using std::chrono::duration_cast;
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  const auto secs = std::chrono::floor<seconds>(tp);
+  const long nanos = static_cast<long>(duration_cast<nanoseconds>(tp - secs).count());
+  const std::time_t t = static_cast<std::time_t>(secs.time_since_epoch().count());
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  out.append(buf, static_cast<size_t>(n));
+  if (nanos == 0) return;
+  n = std::snprintf(buf, sizeof buf, ".%09ld", nanos);
+  while (buf[n - 1] == '0') --n;
+  out.append(buf, static_cast<size_t>(n));
+}
+
+std::string_view TrimSpace(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const size_t first = s.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[4096];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
   }
-};
+  ::close(fd);
+  return ok;
+}
 
 }  // namespace
 
-std::string_view LevelName(Level level) {
-  switch (level) {
-    case Level::kPanic: return "panic";
-    case Level::kFatal: return "fatal";
-    case Level::kError: return "error";
-    case Level::kWarning: return "warning";
-    case Level::kInfo: return "info";
-    case Level::kDebug: return "debug";
-    case Level::kTrace: return "trace";
+CustomFormatter::CustomFormatter() : CustomFormatter(&std::chrono::system_clock::now, 0) {}
+
+CustomFormatter::CustomFormatter(Clock now, int32_t counter) : now_(std::move(now)), counter_(counter) {}
+
+std::string CustomFormatter::Format(const Entry& entry) {
+  const auto file = entry.fields.find("CODE_FILE");
+  const auto line = entry.fields.find("CODE_LINE");
+  std::string out;
+  out.reserve(entry.message.size() + 96);
+  AppendLocalTime(out, now_());
+  out += ' ';
+  // Atomic arithmetic wraps around; the new value is the old one plus one,
+  // taken modulo 2^32 as well (after 2147483647 comes -2147483648).
+  const uint32_t previous = static_cast<uint32_t>(counter_.fetch_add(1));
+  out += std::to_string(static_cast<int32_t>(previous + 1u));
+  out += " [";
+  out += UpperLevelName(entry.level);
+  out += "] ";
+  out += entry.message;
+  if (file != entry.fields.end() && line != entry.fields.end()) {
+    out += ' ';
+    out += file->second;
+    out += ':';
+    out += line->second;
   }
-  return "unknown";
+  out += '\n';
+  return out;
 }
 
-Logger::Logger()
-    : level_(static_cast<int32_t>(Level::kInfo)),
-      formatter_(std::make_unique<SimpleFormatter>()),
-      writer_(WriteStderr) {}
+bool IsService() { return internal::IsService(kCgroupPath); }
 
-void Logger::SetFormatter(std::unique_ptr<Formatter> formatter) {
-  std::lock_guard<std::mutex> lock(mu_);
-  formatter_ = std::move(formatter);
-}
-
-void Logger::SetOutput(Writer writer) {
-  std::lock_guard<std::mutex> lock(mu_);
-  writer_ = std::move(writer);
-}
-
-void Logger::AddHook(std::shared_ptr<Hook> hook) {
-  std::lock_guard<std::mutex> lock(mu_);
-  hooks_.push_back(std::move(hook));
-}
-
-void Logger::Log(Level level, std::string message, std::map<std::string, std::string> fields) {
-  if (!Enabled(level)) return;
-  Entry entry{level, std::move(message), std::move(fields)};
-  std::vector<std::shared_ptr<Hook>> hooks;
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    hooks = hooks_;
-  }
-  for (const auto& hook : hooks) {
-    for (Level l : hook->Levels()) {
-      if (l != level) continue;
-      absl::Status st = hook->Fire(entry);
-      if (!st.ok()) WriteStderr(Format("Failed to fire hook: %v\n", st));
-      break;
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(mu_);
-    writer_(formatter_->Format(entry));
-  }
-  if (level == Level::kFatal) std::exit(1);
-}
-
-std::unique_ptr<Logger> NewLogger() { return std::make_unique<Logger>(); }
+std::unique_ptr<Logger> NewLogger() { return internal::NewLogger(kCgroupPath, journal::kSocketPath); }
 
 Logger& GetLogger() {
-  static Logger* logger = NewLogger().release();
+  // Never destroyed: entries may be logged until the very end of the process.
+  static Logger* const logger = NewLogger().release();
   return *logger;
+}
+
+FieldLogger WithLoc(Logger& logger, Location loc) {
+  if (loc.file == nullptr) {
+    WriteStderr("Can't get caller info\n");
+    std::abort();
+  }
+  return FieldLogger(logger, {{"CODE_FILE", loc.file}, {"CODE_LINE", std::to_string(loc.line)}});
 }
 
 namespace internal {
@@ -99,12 +127,33 @@ namespace internal {
 void LogAt(Level level, const Location& loc, std::string message) {
   Logger& logger = GetLogger();
   if (!logger.Enabled(level)) return;
-  logger.Log(level, std::move(message), {{"CODE_FILE", loc.file}, {"CODE_LINE", std::to_string(loc.line)}});
+  WithLoc(logger, loc).Log(level, std::move(message));
 }
 
 void FatalAt(const Location& loc, std::string message) {
-  LogAt(Level::kFatal, loc, std::move(message));
-  std::exit(1);
+  WithLoc(GetLogger(), loc).Log(Level::kFatal, std::move(message));
+  // Only reached when the threshold is below fatal.
+  std::_Exit(1);
+}
+
+bool IsService(const std::string& cgroup_path) {
+  struct stat st;
+  if (::stat(cgroup_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  std::string content;
+  if (!ReadWholeFile(cgroup_path, content)) return false;
+  const std::string_view trimmed = TrimSpace(content);
+  constexpr std::string_view kSuffix = ".service";
+  return trimmed.size() >= kSuffix.size() && trimmed.substr(trimmed.size() - kSuffix.size()) == kSuffix;
+}
+
+std::unique_ptr<Logger> NewLogger(const std::string& cgroup_path, const std::string& journal_socket) {
+  auto logger = std::make_unique<Logger>();
+  if (IsService(cgroup_path)) {
+    if (journal::internal::Setup(*logger, journal_socket).ok()) return logger;
+    WriteStderr("Journal not available but user requests we log to it. Ignoring\n");
+  }
+  logger->SetFormatter(std::make_unique<CustomFormatter>());
+  return logger;
 }
 
 }  // namespace internal

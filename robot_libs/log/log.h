@@ -6,104 +6,95 @@
 //
 //   log::Infof("Use config file %s", path);
 //   log::Infoln(a, b, c);
+//
+// On a console the shared logger writes one line per entry to standard error
+// (CustomFormatter); inside a systemd service it sends every entry to the
+// journal instead (robot_libs/journal).
 #ifndef KESTRUN_ROBOT_LIBS_LOG_LOG_H_
 #define KESTRUN_ROBOT_LIBS_LOG_LOG_H_
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "absl/status/status.h"
 #include "robot_libs/log/format.h"
+#include "robot_libs/log/logger.h"
 
 namespace kestrun::log {
 
-enum class Level : int32_t {
-  kPanic = 0,
-  kFatal = 1,
-  kError = 2,
-  kWarning = 3,
-  kInfo = 4,
-  kDebug = 5,
-  kTrace = 6,
-};
-
-// Lower-case name ("panic" ... "trace"); "unknown" outside the seven.
-std::string_view LevelName(Level level);
-
-// One log entry: level, message and named fields (values in plain text form).
-struct Entry {
-  Level level = Level::kInfo;
-  std::string message;
-  std::map<std::string, std::string> fields;
-};
-
-// Turns an entry into the bytes written to the output; never fails.
-class Formatter {
- public:
-  virtual ~Formatter() = default;
-  virtual std::string Format(const Entry& entry) = 0;
-};
-
-// Receives every entry of its levels before it is formatted.
-class Hook {
- public:
-  virtual ~Hook() = default;
-  virtual std::vector<Level> Levels() const = 0;
-  virtual absl::Status Fire(const Entry& entry) = 0;
-};
-
-// Where formatted lines go.
-using Writer = std::function<void(std::string_view bytes)>;
-
-// A levelled logger: threshold, hooks, formatter and output.
+// The console line format:
 //
-// An entry that passes the threshold goes to every hook of its level outside
-// the lock (a failing hook makes the logger write "Failed to fire hook: %v\n"
-// to standard error), then is formatted and written under the lock, so lines
-// never interleave.
-class Logger {
+//   2024-05-01 09:30:00.25 7 [INFO] message /src/conf/config.cc:42
+//
+// local time when the line is formatted (fraction of the second with trailing
+// zeros removed, no point when it is zero), a line counter (first line 1,
+// wrapping from 2147483647 to -2147483648), the level name in capitals (WARN
+// for warning), the message unchanged and, when the entry carries both
+// CODE_FILE and CODE_LINE, "file:line". No other field is printed.
+class CustomFormatter : public Formatter {
  public:
-  Logger();  // output standard error, threshold info, no hooks, console formatter
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-  void SetLevel(Level level) { level_.store(static_cast<int32_t>(level)); }
-  Level GetLevel() const { return static_cast<Level>(level_.load()); }
-  bool Enabled(Level level) const { return static_cast<int32_t>(level) <= level_.load(); }
+  CustomFormatter();
+  // A formatter reading the time from `now`, whose next line carries
+  // `counter` + 1.
+  CustomFormatter(Clock now, int32_t counter);
 
-  void SetFormatter(std::unique_ptr<Formatter> formatter);
-  void SetOutput(Writer writer);
-  void AddHook(std::shared_ptr<Hook> hook);
-
-  // Logs an entry with the given fields. Fatal entries end the process with
-  // exit status 1 after they have been written.
-  void Log(Level level, std::string message, std::map<std::string, std::string> fields = {});
+  std::string Format(const Entry& entry) override;
 
  private:
-  std::atomic<int32_t> level_;
-  std::mutex mu_;
-  std::unique_ptr<Formatter> formatter_;
-  Writer writer_;
-  std::vector<std::shared_ptr<Hook>> hooks_;
+  Clock now_;
+  std::atomic<int32_t> counter_;
 };
 
-// The shared logger, created on first use (exactly once, thread-safe).
-Logger& GetLogger();
+// True when the process runs as a systemd service: "/proc/self/cgroup" is a
+// readable file whose content, without surrounding white space, ends in
+// ".service".
+bool IsService();
 
-// Builds a logger as the node runs it: journal mode when the process is a
-// systemd service and the journal is reachable, console mode otherwise.
+// Builds a logger as the node runs it. Console mode (standard error,
+// CustomFormatter) unless the process is a systemd service and the journal
+// can be reached; then journal mode (every entry to the journal, nothing on
+// standard error). A service that cannot reach the journal says so once on
+// standard error and stays in console mode.
 std::unique_ptr<Logger> NewLogger();
+
+// The shared logger, created with NewLogger on first use (exactly once, also
+// when several threads ask at the same time). It lives until the process ends.
+Logger& GetLogger();
 
 // Source location captured at the call site.
 struct Location {
   const char* file;
   int line;
+
+  static constexpr Location Current(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return Location{file, line};
+  }
 };
+
+// A logger together with fields that every entry logged through it carries.
+class FieldLogger {
+ public:
+  FieldLogger(Logger& logger, std::map<std::string, std::string> fields)
+      : logger_(logger), fields_(std::move(fields)) {}
+
+  void Log(Level level, std::string message) const { logger_.Log(level, std::move(message), fields_); }
+  const std::map<std::string, std::string>& fields() const { return fields_; }
+
+ private:
+  Logger& logger_;
+  std::map<std::string, std::string> fields_;
+};
+
+// `logger` with the fields CODE_FILE (the path under which the calling source
+// file was compiled) and CODE_LINE (its line in decimal).
+FieldLogger WithLoc(Logger& logger, Location loc = Location::Current());
 
 // A format text together with the location of the call that passed it.
 struct FormatAt {
@@ -115,8 +106,16 @@ struct FormatAt {
 };
 
 namespace internal {
+
 void LogAt(Level level, const Location& loc, std::string message);
 [[noreturn]] void FatalAt(const Location& loc, std::string message);
+
+// IsService reading `cgroup_path` instead of "/proc/self/cgroup".
+bool IsService(const std::string& cgroup_path);
+
+// NewLogger reading `cgroup_path` and probing the journal at `journal_socket`.
+std::unique_ptr<Logger> NewLogger(const std::string& cgroup_path, const std::string& journal_socket);
+
 }  // namespace internal
 
 template <typename... Args>
@@ -136,6 +135,7 @@ void Debugf(FormatAt fmt, const Args&... args) {
   internal::LogAt(Level::kDebug, fmt.loc, Format(fmt.text, args...));
 }
 
+// Logs at fatal level and ends the process with exit status 1.
 template <typename... Args>
 [[noreturn]] void Fatalf(FormatAt fmt, const Args&... args) {
   internal::FatalAt(fmt.loc, Format(fmt.text, args...));

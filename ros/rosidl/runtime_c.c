@@ -62,7 +62,9 @@ bool rosidl_runtime_c__String__Sequence__init(rosidl_runtime_c__String__Sequence
 
 void rosidl_runtime_c__String__Sequence__fini(rosidl_runtime_c__String__Sequence* seq) {
   if (!seq) return;
-  for (size_t i = 0; i < seq->size; ++i) rosidl_runtime_c__String__fini(&seq->data[i]);
+  if (seq->data) {
+    for (size_t i = 0; i < seq->size; ++i) rosidl_runtime_c__String__fini(&seq->data[i]);
+  }
   free(seq->data);
   seq->data = NULL;
   seq->size = 0;

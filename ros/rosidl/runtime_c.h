@@ -34,7 +34,9 @@ typedef struct rosidl_runtime_c__String__Sequence {
   size_t capacity;
 } rosidl_runtime_c__String__Sequence;
 
-/* size elements, each an initialised empty text; size 0 gives null data. */
+/* size elements, each an initialised empty text; size 0 gives null data.
+ * fini releases every element's buffer and the block; null data is never
+ * walked, whatever the size says. */
 bool rosidl_runtime_c__String__Sequence__init(rosidl_runtime_c__String__Sequence* seq, size_t size);
 void rosidl_runtime_c__String__Sequence__fini(rosidl_runtime_c__String__Sequence* seq);
 

@@ -106,3 +106,37 @@ void ros_message_destroy(const ros_MessageMembers* members, void* record) {
   ros_message_fini(members, record);
   free(record);
 }
+
+bool ros_message_sequence_init(const ros_MessageMembers* members, void* sequence, size_t size) {
+  if (!members || !sequence) return false;
+  rosidl_runtime_c__Sequence* seq = (rosidl_runtime_c__Sequence*)sequence;
+  seq->data = NULL;
+  seq->size = 0;
+  seq->capacity = 0;
+  if (size == 0) return true;
+  char* block = (char*)calloc(size, members->size_of);
+  if (!block) return false;
+  for (size_t i = 0; i < size; ++i) {
+    if (!ros_message_init(members, block + i * members->size_of)) {
+      for (size_t j = 0; j < i; ++j) ros_message_fini(members, block + j * members->size_of);
+      free(block);
+      return false;
+    }
+  }
+  seq->data = block;
+  seq->size = size;
+  seq->capacity = size;
+  return true;
+}
+
+void ros_message_sequence_fini(const ros_MessageMembers* members, void* sequence) {
+  if (!members || !sequence) return;
+  rosidl_runtime_c__Sequence* seq = (rosidl_runtime_c__Sequence*)sequence;
+  if (seq->data) {
+    for (size_t i = 0; i < seq->size; ++i) ros_message_fini(members, (char*)seq->data + i * members->size_of);
+  }
+  free(seq->data);
+  seq->data = NULL;
+  seq->size = 0;
+  seq->capacity = 0;
+}

@@ -104,6 +104,14 @@ void* ros_message_create(const ros_MessageMembers* members);
 /* fini + free; null is ignored. */
 void ros_message_destroy(const ros_MessageMembers* members, void* record);
 
+/* A list of records described by `members`, in the layout of every __Sequence
+ * record (data, size, capacity). init gives size records, each from
+ * ros_message_init (size 0: null data); fini finalises every element and frees
+ * the block, leaving null data, size 0 and capacity 0 (null data is never
+ * walked, whatever the size says). */
+bool ros_message_sequence_init(const ros_MessageMembers* members, void* sequence, size_t size);
+void ros_message_sequence_fini(const ros_MessageMembers* members, void* sequence);
+
 #ifdef __cplusplus
 }
 #endif

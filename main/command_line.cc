@@ -1,0 +1,94 @@
+#include "main/command_line.h"
+
+namespace kestrun::main {
+namespace {
+
+// Double quotes with backslash escapes for quote, backslash and control bytes.
+std::string Quoted(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          out += "\\x";
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 0xF]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out += "\"";
+  return out;
+}
+
+CommandLine Fail(const std::string& program, const std::string& error) {
+  CommandLine result;
+  result.outcome = CommandLine::Outcome::kError;
+  result.message = error + "\n" + Usage(program);
+  return result;
+}
+
+}  // namespace
+
+std::string Usage(const std::string& program) {
+  return "Usage of " + program + ":\n" + "  -" + kConfigOption + " string\n" + "    \t" + kConfigOptionHelp +
+         " (default " + Quoted(kDefaultConfigPath) + ")\n";
+}
+
+CommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args) {
+  CommandLine result;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') break;
+    size_t dashes = 1;
+    if (arg[1] == '-') {
+      if (arg.size() == 2) break;  // "--" ends the options
+      dashes = 2;
+    }
+    std::string name = arg.substr(dashes);
+    if (name.empty() || name[0] == '-' || name[0] == '=') {
+      return Fail(program, "bad flag syntax: " + arg);
+    }
+    bool has_value = false;
+    std::string value;
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+      has_value = true;
+    }
+    if (name != kConfigOption) {
+      if (name == "h" || name == "help") {
+        result.outcome = CommandLine::Outcome::kHelp;
+        result.message = Usage(program);
+        return result;
+      }
+      return Fail(program, "flag provided but not defined: -" + name);
+    }
+    if (!has_value) {
+      if (i + 1 == args.size()) return Fail(program, "flag needs an argument: -" + name);
+      value = args[++i];
+    }
+    result.config_path = value;
+  }
+  return result;
+}
+
+size_t DomainIdFromEnv(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  size_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    value = value * 10 + static_cast<size_t>(*p - '0');
+    if (value > 255) value = 256;  // saturate; keeps going to reject later non-digits
+  }
+  return value > 255 ? 255 : value;
+}
+
+}  // namespace kestrun::main

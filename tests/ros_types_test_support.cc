@@ -1,0 +1,315 @@
+#include "tests/ros_types_test_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "gtest/gtest.h"
+#include "ros/rosidl/runtime_c.h"
+
+namespace kestrun::ros_types_test {
+namespace {
+
+constexpr char kPlaceholder[] = "structure_needs_at_least_one_member";
+
+bool IsPlaceholder(const ros_MessageMembers* members, const ros_MessageMember& m) {
+  return members->member_count == 1 && std::strcmp(m.name, kPlaceholder) == 0;
+}
+
+size_t ElementSize(const ros_MessageMember& m) {
+  switch (m.type_id) {
+    case ros_TYPE_BOOL:
+      return sizeof(bool);
+    case ros_TYPE_BYTE:
+    case ros_TYPE_CHAR:
+    case ros_TYPE_INT8:
+    case ros_TYPE_UINT8:
+      return 1;
+    case ros_TYPE_INT16:
+    case ros_TYPE_UINT16:
+      return 2;
+    case ros_TYPE_FLOAT32:
+    case ros_TYPE_INT32:
+    case ros_TYPE_UINT32:
+      return 4;
+    case ros_TYPE_FLOAT64:
+    case ros_TYPE_INT64:
+    case ros_TYPE_UINT64:
+      return 8;
+    case ros_TYPE_STRING:
+      return sizeof(rosidl_runtime_c__String);
+    case ros_TYPE_MESSAGE:
+      return m.members_of->size_of;
+  }
+  ADD_FAILURE() << "unknown type id " << int(m.type_id) << " of " << m.name;
+  return 1;
+}
+
+template <typename T>
+T Pick(Fill fill, size_t index) {
+  using L = std::numeric_limits<T>;
+  switch (fill) {
+    case Fill::kLow:
+      return L::lowest();
+    case Fill::kHigh:
+      return L::max();
+    case Fill::kMixed:
+      break;
+  }
+  if constexpr (std::is_floating_point_v<T>) {
+    const T values[] = {T(-0.0), L::infinity(), -L::infinity(), L::denorm_min(), T(0.5), L::min()};
+    return values[index % 6];
+  } else {
+    const T values[] = {T(1), L::max(), T(L::max() / 3), L::lowest(), T(0)};
+    return values[index % 5];
+  }
+}
+
+void FillNumber(uint8_t type_id, void* at, Fill fill, size_t index) {
+  switch (type_id) {
+    case ros_TYPE_BOOL: {
+      const unsigned char byte = fill == Fill::kHigh || (fill == Fill::kMixed && index % 2 == 0);
+      std::memcpy(at, &byte, 1);
+      return;
+    }
+    case ros_TYPE_BYTE:
+    case ros_TYPE_UINT8:
+      *static_cast<uint8_t*>(at) = Pick<uint8_t>(fill, index);
+      return;
+    case ros_TYPE_CHAR:
+      *static_cast<signed char*>(at) = Pick<signed char>(fill, index);
+      return;
+    case ros_TYPE_INT8:
+      *static_cast<int8_t*>(at) = Pick<int8_t>(fill, index);
+      return;
+    case ros_TYPE_INT16:
+      *static_cast<int16_t*>(at) = Pick<int16_t>(fill, index);
+      return;
+    case ros_TYPE_UINT16:
+      *static_cast<uint16_t*>(at) = Pick<uint16_t>(fill, index);
+      return;
+    case ros_TYPE_INT32:
+      *static_cast<int32_t*>(at) = Pick<int32_t>(fill, index);
+      return;
+    case ros_TYPE_UINT32:
+      *static_cast<uint32_t*>(at) = Pick<uint32_t>(fill, index);
+      return;
+    case ros_TYPE_INT64:
+      *static_cast<int64_t*>(at) = Pick<int64_t>(fill, index);
+      return;
+    case ros_TYPE_UINT64:
+      *static_cast<uint64_t*>(at) = Pick<uint64_t>(fill, index);
+      return;
+    case ros_TYPE_FLOAT32:
+      *static_cast<float*>(at) = Pick<float>(fill, index);
+      return;
+    case ros_TYPE_FLOAT64:
+      *static_cast<double*>(at) = Pick<double>(fill, index);
+      return;
+  }
+  ADD_FAILURE() << "not a number kind: " << int(type_id);
+}
+
+std::string TextFor(const ros_MessageMember& m, Fill fill, size_t index) {
+  std::string text;
+  switch (fill) {
+    case Fill::kLow:
+      break;
+    case Fill::kHigh:
+      for (size_t i = 0; i < 300; ++i) text.push_back(static_cast<char>((i * 7 + index) % 256));
+      break;
+    case Fill::kMixed:
+      text = std::string("a\0b", 3) + std::to_string(index);
+      break;
+  }
+  if (m.string_upper_bound > 0 && text.size() > m.string_upper_bound) text.resize(m.string_upper_bound);
+  return text;
+}
+
+size_t ListLength(const ros_MessageMember& m, Fill fill, int depth) {
+  size_t n = 0;
+  switch (fill) {
+    case Fill::kLow:
+      n = 0;
+      break;
+    case Fill::kMixed:
+      n = 1;
+      break;
+    case Fill::kHigh:
+      if (m.type_id == ros_TYPE_MESSAGE) {
+        n = depth == 0 ? 3 : depth < 3 ? 2 : 0;
+      } else if (m.type_id == ros_TYPE_STRING) {
+        n = 17;
+      } else {
+        n = 257;
+      }
+      break;
+  }
+  if (m.array_size > 0) n = std::min(n, m.array_size);
+  return n;
+}
+
+void FillRecord(const ros_MessageMembers* members, void* record, Fill fill, int depth);
+
+void FillValue(const ros_MessageMember& m, void* at, Fill fill, size_t index, int depth) {
+  if (m.type_id == ros_TYPE_STRING) {
+    const std::string text = TextFor(m, fill, index);
+    ASSERT_TRUE(rosidl_runtime_c__String__assignn(static_cast<rosidl_runtime_c__String*>(at), text.data(),
+                                                  text.size()));
+  } else if (m.type_id == ros_TYPE_MESSAGE) {
+    FillRecord(m.members_of, at, fill, depth + 1);
+  } else {
+    FillNumber(m.type_id, at, fill, index);
+  }
+}
+
+void FillSequence(const ros_MessageMember& m, void* at, Fill fill, int depth) {
+  const size_t n = ListLength(m, fill, depth);
+  auto* seq = static_cast<rosidl_runtime_c__Sequence*>(at);
+  if (m.type_id == ros_TYPE_MESSAGE) {
+    ros_message_sequence_fini(m.members_of, seq);
+    ASSERT_TRUE(ros_message_sequence_init(m.members_of, seq, n));
+  } else if (m.type_id == ros_TYPE_STRING) {
+    auto* strings = static_cast<rosidl_runtime_c__String__Sequence*>(at);
+    rosidl_runtime_c__String__Sequence__fini(strings);
+    ASSERT_TRUE(rosidl_runtime_c__String__Sequence__init(strings, n));
+  } else {
+    std::free(seq->data);
+    *seq = rosidl_runtime_c__Sequence{};
+    if (n > 0) {
+      seq->data = std::calloc(n, ElementSize(m));
+      ASSERT_NE(seq->data, nullptr);
+      seq->size = n;
+      seq->capacity = n;
+    }
+  }
+  const size_t elem = ElementSize(m);
+  for (size_t i = 0; i < n; ++i) FillValue(m, static_cast<char*>(seq->data) + i * elem, fill, i, depth);
+}
+
+void FillRecord(const ros_MessageMembers* members, void* record, Fill fill, int depth) {
+  for (uint32_t i = 0; i < members->member_count; ++i) {
+    const ros_MessageMember& m = members->members[i];
+    if (IsPlaceholder(members, m)) continue;
+    char* at = static_cast<char*>(record) + m.offset;
+    if (m.array_kind == ros_ARRAY_NONE) {
+      FillValue(m, at, fill, i, depth);
+    } else if (m.array_kind == ros_ARRAY_FIXED) {
+      for (size_t k = 0; k < m.array_size; ++k) FillValue(m, at + k * ElementSize(m), fill, i + k, depth);
+    } else {
+      FillSequence(m, at, fill, depth);
+    }
+  }
+}
+
+bool Skipped(const std::vector<std::string>& skip, const char* name) {
+  return std::find(skip.begin(), skip.end(), name) != skip.end();
+}
+
+void CompareValue(const ros_MessageMember& m, const void* want, const void* got, const std::string& path);
+
+void CompareRecord(const ros_MessageMembers* members, const void* want, const void* got, const std::string& path,
+                   const std::vector<std::string>& skip) {
+  for (uint32_t i = 0; i < members->member_count; ++i) {
+    const ros_MessageMember& m = members->members[i];
+    if (Skipped(skip, m.name)) continue;
+    const std::string at = path.empty() ? m.name : path + "." + m.name;
+    const char* w = static_cast<const char*>(want) + m.offset;
+    const char* g = static_cast<const char*>(got) + m.offset;
+    const size_t elem = ElementSize(m);
+    if (m.array_kind == ros_ARRAY_NONE) {
+      CompareValue(m, w, g, at);
+    } else if (m.array_kind == ros_ARRAY_FIXED) {
+      for (size_t k = 0; k < m.array_size; ++k) {
+        CompareValue(m, w + k * elem, g + k * elem, at + "[" + std::to_string(k) + "]");
+      }
+    } else {
+      const auto* ws = reinterpret_cast<const rosidl_runtime_c__Sequence*>(w);
+      const auto* gs = reinterpret_cast<const rosidl_runtime_c__Sequence*>(g);
+      if (ws->size != gs->size) {
+        ADD_FAILURE() << at << ": list of " << gs->size << " elements, want " << ws->size;
+        continue;
+      }
+      for (size_t k = 0; k < ws->size; ++k) {
+        CompareValue(m, static_cast<const char*>(ws->data) + k * elem, static_cast<const char*>(gs->data) + k * elem,
+                     at + "[" + std::to_string(k) + "]");
+      }
+    }
+  }
+}
+
+void CompareValue(const ros_MessageMember& m, const void* want, const void* got, const std::string& path) {
+  if (m.type_id == ros_TYPE_STRING) {
+    const auto* w = static_cast<const rosidl_runtime_c__String*>(want);
+    const auto* g = static_cast<const rosidl_runtime_c__String*>(got);
+    const std::string ws = w->data ? std::string(w->data, w->size) : "";
+    const std::string gs = g->data ? std::string(g->data, g->size) : "";
+    EXPECT_EQ(gs, ws) << path;
+  } else if (m.type_id == ros_TYPE_MESSAGE) {
+    CompareRecord(m.members_of, want, got, path, {});
+  } else if (std::memcmp(want, got, ElementSize(m)) != 0) {
+    ADD_FAILURE() << path << ": number differs";
+  }
+}
+
+void CheckLayout(const ros_MessageMembers* members, const void* record, const std::string& path,
+                 const std::vector<std::string>& skip);
+
+void CheckValueLayout(const ros_MessageMember& m, const void* value, const std::string& path) {
+  if (m.type_id == ros_TYPE_STRING) {
+    const auto* s = static_cast<const rosidl_runtime_c__String*>(value);
+    ASSERT_NE(s->data, nullptr) << path;
+    EXPECT_EQ(s->capacity, s->size + 1) << path;
+    EXPECT_EQ(s->data[s->size], '\0') << path;
+  } else if (m.type_id == ros_TYPE_MESSAGE) {
+    CheckLayout(m.members_of, value, path, {});
+  }
+}
+
+void CheckLayout(const ros_MessageMembers* members, const void* record, const std::string& path,
+                 const std::vector<std::string>& skip) {
+  for (uint32_t i = 0; i < members->member_count; ++i) {
+    const ros_MessageMember& m = members->members[i];
+    if (Skipped(skip, m.name)) continue;
+    const std::string at = path.empty() ? m.name : path + "." + m.name;
+    const char* v = static_cast<const char*>(record) + m.offset;
+    const size_t elem = ElementSize(m);
+    if (m.array_kind == ros_ARRAY_NONE) {
+      CheckValueLayout(m, v, at);
+    } else if (m.array_kind == ros_ARRAY_FIXED) {
+      for (size_t k = 0; k < m.array_size; ++k) CheckValueLayout(m, v + k * elem, at + "[" + std::to_string(k) + "]");
+    } else {
+      const auto* s = reinterpret_cast<const rosidl_runtime_c__Sequence*>(v);
+      EXPECT_EQ(s->capacity, s->size) << at;
+      EXPECT_EQ(s->data == nullptr, s->size == 0) << at;
+      if (s->data == nullptr) continue;
+      for (size_t k = 0; k < s->size; ++k) {
+        CheckValueLayout(m, static_cast<const char*>(s->data) + k * elem, at + "[" + std::to_string(k) + "]");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void FillCRecord(const ros_MessageMembers* members, void* record, Fill fill) { FillRecord(members, record, fill, 0); }
+
+void ExpectSameContent(const ros_MessageMembers* members, const void* want, const void* got,
+                       const std::vector<std::string>& skip) {
+  CompareRecord(members, want, got, "", skip);
+}
+
+void ExpectConversionLayout(const ros_MessageMembers* members, const void* record,
+                            const std::vector<std::string>& skip) {
+  CheckLayout(members, record, "", skip);
+}
+
+const ros_MessageMember* FindMember(const ros_MessageMembers* members, const std::string& name) {
+  for (uint32_t i = 0; i < members->member_count; ++i) {
+    if (name == members->members[i].name) return &members->members[i];
+  }
+  return nullptr;
+}
+
+}  // namespace kestrun::ros_types_test
