@@ -62,6 +62,35 @@ TEST_F(NodeTest, NamesAreCheckedBeforeTheDomainIsJoined) {
   EXPECT_THAT(std::string(bad_namespace.status().message()), HasSubstr("invalid node namespace"));
 }
 
+TEST_F(NodeTest, LoopbackSelectedTwiceIsRefusedAtNodeCreation) {
+  constexpr char kLoopback[] =
+      "<CycloneDDS><Domain><General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces></General>"
+      "</Domain></CycloneDDS>";
+  struct Case {
+    size_t domain;
+    const char* localhost_only;
+    bool ok;
+  };
+  const Case cases[] = {
+      {155, nullptr, true},  // CYCLONEDDS_URI alone picks loopback
+      {156, "1", false},     // loopback fragment, then loopback again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.domain);
+    if (c.localhost_only != nullptr) {
+      setenv("ROS_LOCALHOST_ONLY", c.localhost_only, 1);
+    } else {
+      unsetenv("ROS_LOCALHOST_ONLY");
+    }
+    setenv("CYCLONEDDS_URI", kLoopback, 1);
+    auto node = Node::Create(NewContext(c.domain), "kestrun", "/");
+    EXPECT_EQ(node.ok(), c.ok) << node.status();
+    if (!c.ok) {
+      EXPECT_THAT(std::string(node.status().message()), HasSubstr("domain " + std::to_string(c.domain)));
+    }
+  }
+}
+
 dds::Gid ToGid(const dds_guid_t& guid) {
   dds::Gid gid{};
   std::memcpy(gid.data(), guid.v, 16);
