@@ -272,6 +272,7 @@ TEST_F(LocalServerTest, ReplyToAClientThatLeftIsDroppedAndTheServerGoesOn) {
     Answer(req, sender, &sent);
     std::lock_guard<std::mutex> lock(mu);
     sends.push_back(sent);
+    cv.notify_all();
   });
 
   {
@@ -297,8 +298,9 @@ TEST_F(LocalServerTest, ReplyToAClientThatLeftIsDroppedAndTheServerGoesOn) {
   CResponse response;
   ASSERT_TRUE(staying->WaitForResponse(*seq, response.p, kPatience).ok());
   EXPECT_EQ(response.reason(), "served second");
-  std::lock_guard<std::mutex> lock(mu);
-  ASSERT_EQ(sends.size(), 2u);
+  // The client may read the reply before the handler has noted its status.
+  std::unique_lock<std::mutex> lock(mu);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return sends.size() == 2; }));
   EXPECT_TRUE(sends[0].ok()) << sends[0];
   EXPECT_TRUE(sends[1].ok()) << sends[1];
 }

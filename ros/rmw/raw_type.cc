@@ -66,6 +66,11 @@ RawSerdata* NewKeySerdata(const ddsi_sertype* type) {
   return d;
 }
 
+ddsi_serdata* KeySerdata(const ddsi_sertype* type) {
+  RawSerdata* d = NewKeySerdata(type);
+  return d != nullptr ? &d->c : nullptr;
+}
+
 bool SerdataEqKey(const ddsi_serdata*, const ddsi_serdata*) { return true; }
 
 uint32_t SerdataSize(const ddsi_serdata* d) { return AsRaw(d)->size; }
@@ -78,7 +83,7 @@ void SerdataFree(ddsi_serdata* d) {
 
 ddsi_serdata* SerdataFromSer(const ddsi_sertype* type, ddsi_serdata_kind kind, const nn_rdata* fragchain,
                              size_t size) {
-  if (kind != SDK_DATA) return &NewKeySerdata(type)->c;
+  if (kind != SDK_DATA) return KeySerdata(type);
   RawSerdata* d = NewSerdata(type, kind, size);
   if (d == nullptr) return nullptr;
   // The fragments cover [0, size) in order and may overlap; copy each byte once.
@@ -99,7 +104,7 @@ ddsi_serdata* SerdataFromSer(const ddsi_sertype* type, ddsi_serdata_kind kind, c
 
 ddsi_serdata* SerdataFromSerIov(const ddsi_sertype* type, ddsi_serdata_kind kind, ddsrt_msg_iovlen_t niov,
                                 const ddsrt_iovec_t* iov, size_t size) {
-  if (kind != SDK_DATA) return &NewKeySerdata(type)->c;
+  if (kind != SDK_DATA) return KeySerdata(type);
   RawSerdata* d = NewSerdata(type, kind, size);
   if (d == nullptr) return nullptr;
   size_t off = 0;
@@ -111,16 +116,10 @@ ddsi_serdata* SerdataFromSerIov(const ddsi_sertype* type, ddsi_serdata_kind kind
   return &d->c;
 }
 
-ddsi_serdata* SerdataFromKeyhash(const ddsi_sertype* type, const ddsi_keyhash*) {
-  RawSerdata* d = NewKeySerdata(type);
-  return d != nullptr ? &d->c : nullptr;
-}
+ddsi_serdata* SerdataFromKeyhash(const ddsi_sertype* type, const ddsi_keyhash*) { return KeySerdata(type); }
 
 ddsi_serdata* SerdataFromSample(const ddsi_sertype* type, ddsi_serdata_kind kind, const void* sample) {
-  if (kind != SDK_DATA) {
-    RawSerdata* d = NewKeySerdata(type);
-    return d != nullptr ? &d->c : nullptr;
-  }
+  if (kind != SDK_DATA) return KeySerdata(type);
   const auto* s = static_cast<const RawSample*>(sample);
   RawSerdata* d = NewSerdata(type, kind, s->size);
   if (d == nullptr) return nullptr;
