@@ -1,13 +1,23 @@
-# kestrun_test(NAME SOURCES a_test.cc ... LIBS lib ...)
-# Builds a GoogleTest binary linked with gtest_main and registers its tests with CTest.
+# kestrun_test(NAME SOURCES a_test.cc ... LIBS lib ... [PROPERTIES prop value ...] [ONE_PROCESS])
+# Builds a GoogleTest binary linked with gtest_main and registers its tests with CTest,
+# each test as a CTest test of its own; with ONE_PROCESS the whole binary is one CTest
+# test instead, so that a suite-wide fixture (such as a started node) serves every test
+# of its suite.
 function(kestrun_test name)
   if(NOT KESTRUN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "ONE_PROCESS" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  if(T_ONE_PROCESS)
+    add_test(NAME ${name} COMMAND ${name})
+    if(T_PROPERTIES)
+      set_tests_properties(${name} PROPERTIES ${T_PROPERTIES})
+    endif()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  endif()
 endfunction()
 
 # kestrun_benchmark(NAME SOURCES ... LIBS ...)

@@ -39,30 +39,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  quorin_protocol::srv::CloudInfer_Request request;
+  const auto& ts = quorin_protocol::srv::CloudInferTypeSupport;
+  quorin_protocol::srv::CloudInfer_Request request = quorin_protocol::srv::NewCloudInfer_Request();
   request.task_type = argv[2];
   if (argc == 4) request.params = argv[3];
-  const auto& request_ts = quorin_protocol::srv::CloudInfer_RequestTypeSupport;
-  void* c_request = request_ts.PrepareMemory();
-  request_ts.AsCStruct(c_request, request);
-  auto seq = (*client)->SendRequest(c_request);
-  request_ts.ReleaseMemory(c_request);
+  auto seq = (*client)->SendRequest(ts, request);
   if (!seq.ok()) {
     std::cerr << "send failed: " << seq.status().message() << "\n";
     return 1;
   }
 
-  const auto& response_ts = quorin_protocol::srv::CloudInfer_ResponseTypeSupport;
-  void* c_response = response_ts.PrepareMemory();
-  const absl::Status st = (*client)->WaitForResponse(*seq, c_response, absl::Seconds(60));
-  if (!st.ok()) {
-    response_ts.ReleaseMemory(c_response);
+  quorin_protocol::srv::CloudInfer_Response response = quorin_protocol::srv::NewCloudInfer_Response();
+  if (const absl::Status st = (*client)->WaitForResponse(ts, *seq, response, absl::Seconds(60)); !st.ok()) {
     std::cerr << "no response: " << st.message() << "\n";
     return 1;
   }
-  quorin_protocol::srv::CloudInfer_Response response = quorin_protocol::srv::NewCloudInfer_Response();
-  response_ts.FromCStruct(response, c_response);
-  response_ts.ReleaseMemory(c_response);
 
   std::cout << "success: " << (response.success ? "true" : "false") << "\n"
             << "is_abnormal: " << (response.is_abnormal ? "true" : "false") << "\n"

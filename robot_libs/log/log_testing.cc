@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace kestrun::log::testing {
 namespace {
@@ -25,6 +29,27 @@ std::string ReadAll(int fd) {
 
 void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
+}
+
+std::string ReadPath(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void SetEnded(int status, ProcessResult& result) {
+  result.exited = WIFEXITED(status);
+  result.exit_code = result.exited ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+// A new empty file for a child's output; returns its descriptor.
+int NewOutputFile(std::string& path) {
+  const char* base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/kestrun-child-XXXXXX";
+  const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
+  Check(fd >= 0, "mkostemp");
+  path = templ;
+  return fd;
 }
 
 }  // namespace
@@ -117,8 +142,73 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::functi
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.exited = WIFEXITED(status);
-  result.exit_code = result.exited ? WEXITSTATUS(status) : -1;
+  SetEnded(status, result);
+  return result;
+}
+
+ChildEnvironment::ChildEnvironment(const std::map<std::string, std::optional<std::string>>& changes) {
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (changes.count(name) == 0) entries_.push_back(entry);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value.has_value()) entries_.push_back(name + "=" + *value);
+  }
+  for (std::string& e : entries_) pointers_.push_back(e.data());
+  pointers_.push_back(nullptr);
+}
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::function<int()>& in_child) {
+  const int out_fd = NewOutputFile(out_path_);
+  const int err_fd = NewOutputFile(err_path_);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  Check(pid >= 0, "fork");
+  if (pid == 0) {
+    ::dup2(out_fd, STDOUT_FILENO);
+    ::dup2(err_fd, STDERR_FILENO);
+    if (in_child && in_child() != 0) ::_exit(127);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out_fd);
+  ::close(err_fd);
+  pid_ = pid;
+}
+
+BackgroundProcess::~BackgroundProcess() {
+  Stop(SIGKILL);
+  ::unlink(out_path_.c_str());
+  ::unlink(err_path_.c_str());
+}
+
+std::string BackgroundProcess::out() const { return ReadPath(out_path_); }
+std::string BackgroundProcess::err() const { return ReadPath(err_path_); }
+
+bool BackgroundProcess::Running() {
+  if (reaped_) return false;
+  pid_t done;
+  while ((done = ::waitpid(pid_, &status_, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (done == pid_) reaped_ = true;
+  return !reaped_;
+}
+
+ProcessResult BackgroundProcess::Stop(int signal) {
+  if (Running()) {
+    ::kill(pid_, signal);
+    while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+  }
+  ProcessResult result;
+  result.pid = pid_;
+  SetEnded(status_, result);
+  result.out = out();
+  result.err = err();
   return result;
 }
 
@@ -130,6 +220,28 @@ std::vector<std::string> SplitLines(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<ConsoleLine> ParseConsoleLines(const std::string& text) {
+  static const std::regex kLine(
+      R"(^([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(?:\.[0-9]{1,9})?) (-?[0-9]+) \[([A-Z]+)\] )"
+      R"((.*?)(?: (\S+):([0-9]+))?$)");
+  std::vector<ConsoleLine> lines;
+  for (const std::string& l : SplitLines(text)) {
+    std::smatch m;
+    if (!std::regex_match(l, m, kLine)) continue;
+    ConsoleLine line;
+    line.time = m[1];
+    line.counter = std::stoll(m[2]);
+    line.level = m[3];
+    line.message = m[4];
+    if (m[5].matched) {
+      line.file = m[5];
+      line.line = std::stoi(m[6]);
+    }
+    lines.push_back(std::move(line));
   }
   return lines;
 }

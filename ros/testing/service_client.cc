@@ -130,4 +130,26 @@ absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::D
   }
 }
 
+absl::StatusOr<int64_t> ServiceClient::SendRequest(const types::ServiceTypeSupport& type_support,
+                                                   const types::Message& request) {
+  if (type_support.TypeSupport() != type_support_) return absl::InvalidArgumentError("not this service's type");
+  const types::MessageTypeSupport& ts = type_support.Request();
+  void* c_request = ts.PrepareMemory();
+  ts.AsCStruct(c_request, request);
+  absl::StatusOr<int64_t> seq = SendRequest(c_request);
+  ts.ReleaseMemory(c_request);
+  return seq;
+}
+
+absl::Status ServiceClient::WaitForResponse(const types::ServiceTypeSupport& type_support, int64_t seq,
+                                            types::Message& response, absl::Duration timeout) {
+  if (type_support.TypeSupport() != type_support_) return absl::InvalidArgumentError("not this service's type");
+  const types::MessageTypeSupport& ts = type_support.Response();
+  void* c_response = ts.PrepareMemory();
+  absl::Status st = WaitForResponse(seq, c_response, timeout);
+  if (st.ok()) ts.FromCStruct(response, c_response);
+  ts.ReleaseMemory(c_response);
+  return st;
+}
+
 }  // namespace kestrun::ros::testing

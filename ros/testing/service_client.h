@@ -17,6 +17,7 @@
 #include "ros/rmw/participant.h"
 #include "ros/rmw/qos.h"
 #include "ros/rosidl/type_support.h"
+#include "ros/types/types.h"
 
 namespace kestrun::ros::testing {
 
@@ -41,6 +42,12 @@ class ServiceClient {
   // type. Replies to other requests of this client are kept for later;
   // replies to other clients are ignored. DeadlineExceeded after `timeout`.
   absl::Status WaitForResponse(int64_t seq, void* response, absl::Duration timeout);
+
+  // The same with records of the request and response types of
+  // `type_support`, which must be the service's own.
+  absl::StatusOr<int64_t> SendRequest(const types::ServiceTypeSupport& type_support, const types::Message& request);
+  absl::Status WaitForResponse(const types::ServiceTypeSupport& type_support, int64_t seq, types::Message& response,
+                               absl::Duration timeout);
 
   uint64_t guid() const { return guid_; }
   dds_entity_t request_writer() const { return request_writer_; }

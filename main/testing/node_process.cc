@@ -1,0 +1,196 @@
+#include "main/testing/node_process.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "absl/strings/match.h"
+#include "absl/strings/str_cat.h"
+#include "conf/config.h"
+
+extern char** environ;
+
+namespace kestrun::main::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shared by every process that holds the environment configuration file.
+constexpr char kLockPath[] = "/tmp/kestrun-envs-config.lock";
+
+absl::Status ErrnoError(const std::string& what) { return absl::InternalError(what + ": " + std::strerror(errno)); }
+
+// Replaces the file at `path` by one holding `content`, in one rename, so
+// that a reader never sees a partly written file.
+absl::Status WriteWhole(const std::string& path, const std::string& content) {
+  const std::string tmp = path + ".kestrun-test";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f << content;
+    if (!f) return absl::InternalError("cannot write " + tmp);
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) return absl::InternalError("cannot rename " + tmp + ": " + ec.message());
+  return absl::OkStatus();
+}
+
+}  // namespace
+
+bool CanWriteEnvsConfig() { return ::geteuid() == 0; }
+
+absl::StatusOr<std::unique_ptr<EnvsConfigFile>> EnvsConfigFile::Hold(const std::optional<std::string>& content) {
+  std::unique_ptr<EnvsConfigFile> file(new EnvsConfigFile());
+  file->lock_fd_ = ::open(kLockPath, O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+  if (file->lock_fd_ < 0) return ErrnoError(std::string("open ") + kLockPath);
+  while (::flock(file->lock_fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) return ErrnoError(std::string("lock ") + kLockPath);
+  }
+
+  const fs::path path = conf::kEnvsConfigPath;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) return absl::FailedPreconditionError(path.string() + " is not a regular file");
+    std::ifstream f(path, std::ios::binary);
+    file->saved_ = std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    file->saved_perms_ = status.permissions();
+    if (!f.good() && !f.eof()) return absl::InternalError("cannot read " + path.string());
+  }
+
+  std::vector<fs::path> missing;
+  for (fs::path dir = path.parent_path(); !dir.empty() && !fs::exists(dir); dir = dir.parent_path()) {
+    missing.push_back(dir);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!fs::create_directory(*it, ec) || ec) return absl::InternalError("cannot create " + it->string());
+    file->created_dirs_.insert(file->created_dirs_.begin(), it->string());
+  }
+
+  if (content.has_value()) {
+    if (absl::Status st = WriteWhole(path, *content); !st.ok()) return st;
+  } else {
+    fs::remove(path, ec);
+    if (ec) return absl::InternalError("cannot remove " + path.string() + ": " + ec.message());
+  }
+  return file;
+}
+
+EnvsConfigFile::~EnvsConfigFile() { Restore().IgnoreError(); }
+
+absl::Status EnvsConfigFile::Restore() {
+  if (lock_fd_ < 0) return absl::OkStatus();
+  absl::Status st;
+  const std::string path = conf::kEnvsConfigPath;
+  std::error_code ec;
+  if (saved_.has_value()) {
+    st = WriteWhole(path, *saved_);
+    if (st.ok()) fs::permissions(path, saved_perms_, ec);
+  } else {
+    fs::remove(path, ec);
+    if (ec) st = absl::InternalError("cannot remove " + path + ": " + ec.message());
+  }
+  for (const std::string& dir : created_dirs_) fs::remove(dir, ec);  // only while empty
+  created_dirs_.clear();
+  ::flock(lock_fd_, LOCK_UN);
+  ::close(lock_fd_);
+  lock_fd_ = -1;
+  return st;
+}
+
+std::string PlainEnvsConfig(const std::string& url) {
+  return absl::StrCat("InferGateway:\n  Addr:\n    Url: \"", url, "\"\n    IsSecure: false\n");
+}
+
+std::string RunConfig(const std::string& run_mode, const std::string& service, int64_t timeout_seconds) {
+  return absl::StrCat("Server:\n  RunMode: \"", run_mode, "\"\n  CloudInferService: \"", service,
+                      "\"\n  InferTimeoutSeconds: ", timeout_seconds, "\n");
+}
+
+std::map<std::string, std::optional<std::string>> NodeEnvironment(uint32_t domain) {
+  // Loopback is selected by ROS_LOCALHOST_ONLY alone: a CYCLONEDDS_URI that
+  // selects it too would make the node's domain creation fail.
+  return {{"ROS_LOCALHOST_ONLY", "1"}, {"ROS_DOMAIN_ID", std::to_string(domain)}, {"CYCLONEDDS_URI", std::nullopt}};
+}
+
+absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::string& binary,
+                                                                const NodeOptions& options) {
+  std::unique_ptr<NodeProcess> node(new NodeProcess());
+  const std::string run_config = RunConfig(options.run_mode, options.service, options.timeout_seconds);
+  std::vector<std::string> argv = {binary};
+  if (options.default_config_path) {
+    std::error_code ec;
+    fs::create_directory(node->dir_.path() + "/conf", ec);
+    node->dir_.WriteFile("conf/config.yaml", run_config);
+    node->config_path_ = "./conf/config.yaml";
+  } else {
+    node->config_path_ = node->dir_.WriteFile("config.yaml", run_config);
+    argv.insert(argv.end(), {"-c", node->config_path_});
+  }
+  node->service_ = absl::StartsWith(options.service, "/") ? options.service : "/" + options.service;
+
+  // This process's participant is on loopback like the node's.
+  ::setenv("ROS_LOCALHOST_ONLY", "1", 1);
+  ::unsetenv("CYCLONEDDS_URI");
+  auto participant = ros::dds::Participant::Create(options.domain);
+  if (!participant.ok()) return participant.status();
+  node->participant_ = *participant;
+  auto probe = ros::testing::ServiceClient::Create(node->participant_, node->service_,
+                                                   quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
+  if (!probe.ok()) return probe.status();
+
+  auto envs = EnvsConfigFile::Hold(PlainEnvsConfig(options.gateway_url));
+  if (!envs.ok()) return envs.status();
+  node->env_ = std::make_unique<log::testing::ChildEnvironment>(NodeEnvironment(options.domain));
+  char** envp = node->env_->envp();
+  const char* cwd = options.default_config_path ? node->dir_.path().c_str() : nullptr;
+  node->process_ = std::make_unique<log::testing::BackgroundProcess>(argv, [envp, cwd] {
+    environ = envp;
+    return cwd == nullptr ? 0 : ::chdir(cwd);
+  });
+
+  const absl::Time deadline = absl::Now() + kPatience;
+  while (!(*probe)->WaitForService(absl::Milliseconds(100))) {
+    if (!node->process_->Running()) {
+      return absl::FailedPreconditionError("the node ended before its service came up:\n" + node->process_->err());
+    }
+    if (absl::Now() > deadline) {
+      return absl::DeadlineExceededError("the node's service did not come up:\n" + node->process_->err());
+    }
+  }
+  if (absl::Status st = (*envs)->Restore(); !st.ok()) return st;
+  return node;
+}
+
+absl::StatusOr<std::unique_ptr<ros::testing::ServiceClient>> NodeProcess::NewClient() {
+  auto client = ros::testing::ServiceClient::Create(participant_, service_,
+                                                    quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
+  if (!client.ok()) return client.status();
+  if (!(*client)->WaitForService(kPatience)) return absl::DeadlineExceededError("no service " + service_);
+  return client;
+}
+
+quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_type, const std::string& params) {
+  quorin_protocol::srv::CloudInfer_Request request = quorin_protocol::srv::NewCloudInfer_Request();
+  request.task_type = task_type;
+  request.params = params;
+  return request;
+}
+
+absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(
+    ros::testing::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request) {
+  const auto& ts = quorin_protocol::srv::CloudInferTypeSupport;
+  auto seq = client.SendRequest(ts, request);
+  if (!seq.ok()) return seq.status();
+  quorin_protocol::srv::CloudInfer_Response response = quorin_protocol::srv::NewCloudInfer_Response();
+  if (absl::Status st = client.WaitForResponse(ts, *seq, response, kPatience); !st.ok()) return st;
+  return response;
+}
+
+}  // namespace kestrun::main::testing

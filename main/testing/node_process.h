@@ -1,0 +1,118 @@
+// The kestrun binary in tests: its environment configuration file, the node
+// as a child process on loopback DDS, and calls of its CloudInfer service.
+#ifndef KESTRUN_MAIN_TESTING_NODE_PROCESS_H_
+#define KESTRUN_MAIN_TESTING_NODE_PROCESS_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "absl/status/status.h"
+#include "absl/status/statusor.h"
+#include "absl/time/time.h"
+#include "quorin_protocol/srv/CloudInfer.hpp"
+#include "robot_libs/log/log_testing.h"
+#include "ros/rmw/participant.h"
+#include "ros/testing/service_client.h"
+
+namespace kestrun::main::testing {
+
+// How long a test waits for the node: its start, its service, one reply.
+inline constexpr absl::Duration kPatience = absl::Seconds(30);
+
+// Only root may write the node's environment configuration file.
+bool CanWriteEnvsConfig();
+
+// Holds the node's environment configuration file, at its fixed path, with
+// content chosen by a test, and puts back what was there before (the old
+// content, or no file) when restored or destroyed. Every process on the
+// machine shares that file, so an exclusive lock on a lock file is held from
+// the write to the restore; hold it only while a node reads the file.
+class EnvsConfigFile {
+ public:
+  // Writes `content`; nullopt removes the file.
+  static absl::StatusOr<std::unique_ptr<EnvsConfigFile>> Hold(const std::optional<std::string>& content);
+  ~EnvsConfigFile();
+  EnvsConfigFile(const EnvsConfigFile&) = delete;
+  EnvsConfigFile& operator=(const EnvsConfigFile&) = delete;
+
+  absl::Status Restore();
+
+ private:
+  EnvsConfigFile() = default;
+
+  int lock_fd_ = -1;
+  std::optional<std::string> saved_;  // nullopt: there was no file
+  std::filesystem::perms saved_perms_ = std::filesystem::perms::none;
+  std::vector<std::string> created_dirs_;  // deepest first
+};
+
+// An environment configuration for a plain connection to `url`.
+std::string PlainEnvsConfig(const std::string& url);
+
+// A run configuration with these values.
+std::string RunConfig(const std::string& run_mode, const std::string& service, int64_t timeout_seconds);
+
+// The changes to this process's environment that a node child gets: DDS on
+// loopback only, in `domain`.
+std::map<std::string, std::optional<std::string>> NodeEnvironment(uint32_t domain);
+
+struct NodeOptions {
+  uint32_t domain = 0;
+  std::string run_mode = "info";
+  std::string service = "cloud_infer";  // as configured; may be relative
+  int64_t timeout_seconds = 30;
+  std::string gateway_url;
+  // Start without arguments in a directory holding conf/config.yaml, instead
+  // of with -c and the path of the run configuration.
+  bool default_config_path = false;
+};
+
+// The node binary running with a run configuration of its own (in a
+// temporary directory) and a plain connection to a gateway, plus a DDS
+// participant of this process in the node's domain for its clients.
+class NodeProcess {
+ public:
+  // Starts `binary` and returns once its service can be called (the
+  // environment configuration file is held until then), or an error with the
+  // node's standard error when it ends first or does not come up in time.
+  static absl::StatusOr<std::unique_ptr<NodeProcess>> Start(const std::string& binary, const NodeOptions& options);
+  NodeProcess(const NodeProcess&) = delete;
+  NodeProcess& operator=(const NodeProcess&) = delete;
+
+  log::testing::BackgroundProcess& process() { return *process_; }
+  // The path of the run configuration as the node was given it.
+  const std::string& config_path() const { return config_path_; }
+  // The fully-qualified service name.
+  const std::string& service() const { return service_; }
+  // This process's participant in the node's domain.
+  const std::shared_ptr<ros::dds::Participant>& participant() const { return participant_; }
+
+  // A new client of the node's service, once it has matched the service.
+  absl::StatusOr<std::unique_ptr<ros::testing::ServiceClient>> NewClient();
+
+ private:
+  NodeProcess() = default;
+
+  log::testing::TempDir dir_;
+  std::string config_path_;
+  std::string service_;
+  std::shared_ptr<ros::dds::Participant> participant_;
+  std::unique_ptr<log::testing::ChildEnvironment> env_;
+  std::unique_ptr<log::testing::BackgroundProcess> process_;
+};
+
+// A CloudInfer request.
+quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_type, const std::string& params);
+
+// Sends `request` and waits for its response.
+absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(ros::testing::ServiceClient& client,
+                                                               const quorin_protocol::srv::CloudInfer_Request& request);
+
+}  // namespace kestrun::main::testing
+
+#endif  // KESTRUN_MAIN_TESTING_NODE_PROCESS_H_
