@@ -80,6 +80,7 @@ class NodeProcess {
   // Starts `binary` and returns once its service can be called (the
   // environment configuration file is held until then), or an error with the
   // node's standard error when it ends first or does not come up in time.
+  // No other live service of that name may be in the domain.
   static absl::StatusOr<std::unique_ptr<NodeProcess>> Start(const std::string& binary, const NodeOptions& options);
   NodeProcess(const NodeProcess&) = delete;
   NodeProcess& operator=(const NodeProcess&) = delete;
