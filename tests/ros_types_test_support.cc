@@ -7,6 +7,7 @@
 
 #include "gtest/gtest.h"
 #include "ros/rosidl/runtime_c.h"
+#include "ros/types/typemap.h"
 
 namespace kestrun::ros_types_test {
 namespace {
@@ -310,6 +311,152 @@ const ros_MessageMember* FindMember(const ros_MessageMembers* members, const std
     if (name == members->members[i].name) return &members->members[i];
   }
   return nullptr;
+}
+
+namespace {
+
+constexpr Fill kFills[] = {Fill::kLow, Fill::kHigh, Fill::kMixed};
+
+const ros_MessageMembers* MembersOf(const TypeUnderTest& t) { return t.ts->TypeSupport()->members; }
+
+bool IsEmptyRecord(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  return members->member_count == 1 && IsPlaceholder(members, members->members[0]);
+}
+
+// A record of the type read from a C record filled with `fill`.
+std::unique_ptr<types::Message> RecordOf(const TypeUnderTest& t, Fill fill) {
+  CRecord c(*t.ts);
+  FillCRecord(MembersOf(t), c.get(), fill);
+  std::unique_ptr<types::Message> record = t.make();
+  t.ts->FromCStruct(*record, c.get());
+  return record;
+}
+
+// Expects `record` to convert into what a C record filled with `fill` holds.
+void ExpectConvertsTo(const TypeUnderTest& t, const types::Message& record, Fill fill) {
+  CRecord want(*t.ts);
+  FillCRecord(MembersOf(t), want.get(), fill);
+  CRecord got(*t.ts);
+  t.ts->AsCStruct(got.get(), record);
+  ExpectSameContent(MembersOf(t), want.get(), got.get(), t.c_only);
+}
+
+// A message that no type support accepts.
+struct ForeignMessage final : types::Message {
+  std::unique_ptr<types::Message> CloneMsg() const override { return std::make_unique<ForeignMessage>(); }
+  const types::MessageTypeSupport& GetTypeSupport() const override { std::abort(); }
+  void SetDefaults() override {}
+};
+
+}  // namespace
+
+void CheckRoundTrip(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  for (Fill fill : kFills) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    CRecord in(*t.ts);
+    FillCRecord(members, in.get(), fill);
+    std::unique_ptr<types::Message> record = t.ts->New();
+    ASSERT_TRUE(t.is_type(*record));
+    t.ts->FromCStruct(*record, in.get());
+
+    CRecord out(*t.ts);
+    t.ts->AsCStruct(out.get(), *record);
+    ExpectSameContent(members, in.get(), out.get(), t.c_only);
+    ExpectConversionLayout(members, out.get(), t.c_only);
+
+    // Members of the C record alone keep the value that create gave them.
+    CRecord fresh(*t.ts);
+    for (const std::string& name : t.c_only) {
+      const ros_MessageMember* m = FindMember(members, name);
+      ASSERT_NE(m, nullptr) << name;
+      ros_MessageMembers one = *members;
+      one.member_count = 1;
+      one.members = m;
+      ExpectSameContent(&one, fresh.get(), out.get());
+    }
+
+    // Back into a record and out again, now into a C record already filled
+    // with other values: everything is replaced.
+    std::unique_ptr<types::Message> again = t.make();
+    t.ts->FromCStruct(*again, out.get());
+    CRecord filled(*t.ts);
+    FillCRecord(members, filled.get(), fill == Fill::kHigh ? Fill::kMixed : Fill::kHigh);
+    t.ts->AsCStruct(filled.get(), *again);
+    ExpectSameContent(members, in.get(), filled.get(), t.c_only);
+    ExpectConversionLayout(members, filled.get(), t.c_only);
+  }
+}
+
+void CheckFromCStructReplaces(const TypeUnderTest& t) {
+  // Emptied lists and texts in the C record empty those of the record.
+  for (Fill from : {Fill::kHigh, Fill::kMixed}) {
+    for (Fill to : kFills) {
+      if (from == to) continue;
+      std::unique_ptr<types::Message> record = RecordOf(t, from);
+      CRecord c(*t.ts);
+      FillCRecord(MembersOf(t), c.get(), to);
+      t.ts->FromCStruct(*record, c.get());
+      ExpectConvertsTo(t, *record, to);
+    }
+  }
+}
+
+void CheckClone(const TypeUnderTest& t) {
+  std::unique_ptr<types::Message> source = RecordOf(t, Fill::kHigh);
+  std::unique_ptr<types::Message> copy = t.clone(*source);
+  std::unique_ptr<types::Message> generic = source->CloneMsg();
+  ASSERT_TRUE(t.is_type(*generic));
+
+  CRecord other(*t.ts);
+  FillCRecord(MembersOf(t), other.get(), Fill::kMixed);
+  t.ts->FromCStruct(*source, other.get());
+
+  ExpectConvertsTo(t, *copy, Fill::kHigh);
+  ExpectConvertsTo(t, *generic, Fill::kHigh);
+  ExpectConvertsTo(t, *source, Fill::kMixed);
+}
+
+void CheckDefaults(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  CRecord fresh(*t.ts);
+  std::unique_ptr<types::Message> made = t.ts->New();
+  CRecord from_new(*t.ts);
+  t.ts->AsCStruct(from_new.get(), *made);
+  ExpectSameContent(members, fresh.get(), from_new.get());
+
+  std::unique_ptr<types::Message> record = RecordOf(t, Fill::kHigh);
+  record->SetDefaults();
+  CRecord from_defaults(*t.ts);
+  t.ts->AsCStruct(from_defaults.get(), *record);
+  ExpectSameContent(members, fresh.get(), from_defaults.get());
+}
+
+void CheckRegistration(const TypeUnderTest& t) {
+  EnsureRosTypesRegistered();
+  const rosidl_message_type_support_t* handle = t.ts->TypeSupport();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_STREQ(handle->typesupport_identifier, ros_kTypesupportIdentifier);
+  EXPECT_EQ(handle, t.ts->TypeSupport());
+  const std::string package = handle->members->package_name;
+  const std::string name = handle->members->message_name;
+  EXPECT_EQ(typemap::FindMessage(package + "/" + name), t.ts);
+  EXPECT_EQ(typemap::FindMessage(package + "/" + handle->members->subfolder + "/" + name), t.ts);
+  EXPECT_EQ(&t.make()->GetTypeSupport(), t.ts);
+}
+
+void CheckOtherTypeAborts(const TypeUnderTest& t) {
+  ForeignMessage foreign;
+  CRecord c(*t.ts);
+  if (IsEmptyRecord(t)) {
+    // A record without fields converts nothing and takes any message.
+    t.ts->AsCStruct(c.get(), foreign);
+    t.ts->FromCStruct(foreign, c.get());
+    return;
+  }
+  EXPECT_DEATH(t.ts->AsCStruct(c.get(), foreign), "message of another type");
+  EXPECT_DEATH(t.ts->FromCStruct(foreign, c.get()), "message of another type");
 }
 
 }  // namespace kestrun::ros_types_test
