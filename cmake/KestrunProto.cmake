@@ -20,9 +20,11 @@ file(MAKE_DIRECTORY ${KESTRUN_PROTO_GEN_DIR})
 #   [ROOT <dir>]            folder the PROTOS paths are relative to (default proto/)
 #   PROTOS <rel.proto>...   schema files, relative to ROOT
 #   [GRPC <rel.proto>...]   those of PROTOS whose services get C++ client stubs
-#   [DEPS <target>...])     proto groups imported by these files
+#   [DEPS <target>...]      proto groups imported by these files
+#   [TEST_ONLY])            schemas of tests: kept out of kestrun_all_protos and
+#                           out of the list of the project's schema files
 function(kestrun_proto_library name)
-  cmake_parse_arguments(P "" "ROOT" "PROTOS;GRPC;DEPS" ${ARGN})
+  cmake_parse_arguments(P "TEST_ONLY" "ROOT" "PROTOS;GRPC;DEPS" ${ARGN})
   if(NOT P_ROOT)
     set(P_ROOT ${KESTRUN_PROTO_ROOT})
   endif()
@@ -53,17 +55,27 @@ function(kestrun_proto_library name)
       COMMENT "protoc ${rel}"
       VERBATIM)
     list(APPEND srcs ${outs})
-    set_property(GLOBAL APPEND PROPERTY KESTRUN_PROTO_FILES ${rel})
+    if(NOT P_TEST_ONLY)
+      set_property(GLOBAL APPEND PROPERTY KESTRUN_PROTO_FILES ${rel})
+    endif()
   endforeach()
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${KESTRUN_PROTO_GEN_DIR})
   target_link_libraries(${name} PUBLIC protobuf::libprotobuf ${P_DEPS})
+  # Objects of an OBJECT library reach only the targets that link it
+  # directly; the imported groups' objects travel as interface sources, so
+  # that a library linking this group carries the files it imports too.
+  foreach(dep IN LISTS P_DEPS)
+    target_sources(${name} INTERFACE $<TARGET_OBJECTS:${dep}>)
+  endforeach()
   if(P_GRPC)
     target_link_libraries(${name} PUBLIC gRPC::grpc++)
   endif()
   # Generated code is not ours to warn about.
   target_compile_options(${name} PRIVATE -w)
-  set_property(GLOBAL APPEND PROPERTY KESTRUN_PROTO_LIBS ${name})
+  if(NOT P_TEST_ONLY)
+    set_property(GLOBAL APPEND PROPERTY KESTRUN_PROTO_LIBS ${name})
+  endif()
 endfunction()
 
 # Called once at the end of the top-level CMakeLists: the aggregate that puts

@@ -1,7 +1,7 @@
 # kestrun_test(NAME SOURCES a_test.cc ... LIBS lib ...)
 # Builds a GoogleTest binary linked with gtest_main and registers its tests with CTest.
 function(kestrun_test name)
-  if(NOT KESTRUN_BUILD_TESTS OR KESTRUN_FUZZ)
+  if(NOT KESTRUN_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})

@@ -87,6 +87,20 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+bool IsValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = ValidSequenceLength(text, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 std::string Quote(std::string_view text) {
   std::string out;
   AppendQuoted(out, text);

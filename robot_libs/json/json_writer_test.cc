@@ -36,6 +36,8 @@ TEST(Quote, EscapesAsRequired) {
   for (const QuoteCase& c : cases) {
     SCOPED_TRACE(c.want);
     EXPECT_EQ(Quote(c.in), c.want);
+    // A text is valid UTF-8 exactly when quoting it needs no replacement character.
+    EXPECT_EQ(IsValidUtf8(c.in), c.want.find("\\ufffd") == std::string::npos);
   }
 }
 

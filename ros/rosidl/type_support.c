@@ -7,7 +7,7 @@
 
 const char ros_kTypesupportIdentifier[] = "kestrun_introspection_c";
 
-static size_t ElementSize(const ros_MessageMember* m) {
+size_t ros_member_element_size(const ros_MessageMember* m) {
   switch ((ros_TypeId)m->type_id) {
     case ros_TYPE_BOOL: return sizeof(bool);
     case ros_TYPE_BYTE:
@@ -36,7 +36,7 @@ static bool InitValue(const ros_MessageMember* m, void* value) {
     return rosidl_runtime_c__String__init((rosidl_runtime_c__String*)value);
   }
   if (m->type_id == ros_TYPE_MESSAGE) return ros_message_init(m->members_of, value);
-  if (m->default_value && m->array_kind == ros_ARRAY_NONE) memcpy(value, m->default_value, ElementSize(m));
+  if (m->default_value && m->array_kind == ros_ARRAY_NONE) memcpy(value, m->default_value, ros_member_element_size(m));
   return true;
 }
 
@@ -58,7 +58,7 @@ bool ros_message_init(const ros_MessageMembers* members, void* record) {
     if (m->array_kind == ros_ARRAY_NONE) {
       ok = InitValue(m, field);
     } else if (m->array_kind == ros_ARRAY_FIXED) {
-      const size_t elem = ElementSize(m);
+      const size_t elem = ros_member_element_size(m);
       for (size_t k = 0; ok && k < m->array_size; ++k) ok = InitValue(m, field + k * elem);
     }
     if (!ok) {
@@ -74,7 +74,7 @@ void ros_message_fini(const ros_MessageMembers* members, void* record) {
   for (uint32_t i = 0; i < members->member_count; ++i) {
     const ros_MessageMember* m = &members->members[i];
     char* field = (char*)record + m->offset;
-    const size_t elem = ElementSize(m);
+    const size_t elem = ros_member_element_size(m);
     if (m->array_kind == ros_ARRAY_NONE) {
       FiniValue(m, field);
     } else if (m->array_kind == ros_ARRAY_FIXED) {

@@ -87,6 +87,10 @@ typedef struct rosidl_service_type_support_t {
 
 extern const char ros_kTypesupportIdentifier[];
 
+/* Bytes of one element of the member in the C record (the whole member for a
+ * single value; one element of a fixed array or of a sequence's block). */
+size_t ros_member_element_size(const ros_MessageMember* member);
+
 /* Generic record life cycle driven by the member table:
  * init zero-fills the record, gives every single text an empty one-byte
  * buffer, every nested record its own init, and applies declared defaults;

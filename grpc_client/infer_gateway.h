@@ -1,0 +1,34 @@
+// The node's client of the inference gateway: one channel, one stub.
+#ifndef KESTRUN_GRPC_CLIENT_INFER_GATEWAY_H_
+#define KESTRUN_GRPC_CLIENT_INFER_GATEWAY_H_
+
+#include <string>
+
+#include "absl/status/status.h"
+#include "cloud/infer_gateway.grpc.pb.h"
+#include "robot_libs/configure/grpc_endpoint.h"
+
+namespace kestrun::grpc_client {
+
+// Opens the channel to the configured gateway (InferGateway.Addr of the
+// process-wide configuration) and makes its client the process-wide one. The
+// channel connects in the background, so an unreachable gateway is no error
+// here; it only makes calls fail. Errors (logged here as well): the CA bundle
+// cannot be used (TLS only), or gRPC refuses the target.
+absl::Status SetupInferGateway();
+
+// The process-wide gateway client; null until SetupInferGateway has
+// succeeded. Once set it stays valid for the life of the process.
+infer_gateway::InferenceService::StubInterface* GetInferenceClient();
+
+namespace internal {
+
+// SetupInferGateway for a given endpoint, with the CA bundle read from
+// `ca_bundle_path`. A later successful call installs a new process-wide
+// client; earlier ones stay valid, so a pointer once handed out never dangles.
+absl::Status SetupInferGateway(const configure::GrpcEndpoint& endpoint, const std::string& ca_bundle_path);
+
+}  // namespace internal
+}  // namespace kestrun::grpc_client
+
+#endif  // KESTRUN_GRPC_CLIENT_INFER_GATEWAY_H_

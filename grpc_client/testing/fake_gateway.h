@@ -1,0 +1,44 @@
+// An inference gateway for tests: a real InferenceService answering with a
+// behaviour the test chooses, and recording every request it receives.
+#ifndef KESTRUN_GRPC_CLIENT_TESTING_FAKE_GATEWAY_H_
+#define KESTRUN_GRPC_CLIENT_TESTING_FAKE_GATEWAY_H_
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cloud/infer_gateway.grpc.pb.h"
+
+namespace kestrun::grpc_client::testing {
+
+class FakeGateway final : public infer_gateway::InferenceService::Service {
+ public:
+  using Behaviour = std::function<grpc::Status(grpc::ServerContext*, const infer_gateway::InferRequest&,
+                                               infer_gateway::InferResponse*)>;
+
+  // Answers every call with `answer`.
+  static Behaviour Answer(infer_gateway::InferResponse answer);
+  // Never answers: holds each call until the caller gives up (its deadline
+  // passes) or the server shuts down.
+  static Behaviour Hang();
+
+  explicit FakeGateway(Behaviour behaviour = Answer({}));
+
+  void set_behaviour(Behaviour behaviour);
+  // The parameter maps of the requests received so far, in order.
+  std::vector<std::map<std::string, std::string>> requests() const;
+
+  grpc::Status Infer(grpc::ServerContext* context, const infer_gateway::InferRequest* request,
+                     infer_gateway::InferResponse* response) override;
+
+ private:
+  mutable std::mutex mu_;
+  Behaviour behaviour_;
+  std::vector<std::map<std::string, std::string>> requests_;
+};
+
+}  // namespace kestrun::grpc_client::testing
+
+#endif  // KESTRUN_GRPC_CLIENT_TESTING_FAKE_GATEWAY_H_

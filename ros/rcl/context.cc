@@ -1,0 +1,26 @@
+#include "ros/rcl/context.h"
+
+#include <cstdint>
+
+#include "absl/strings/str_cat.h"
+
+namespace kestrun::ros {
+
+absl::StatusOr<std::shared_ptr<Context>> Context::Init(const Arguments& arguments, const ContextOptions& options) {
+  return std::shared_ptr<Context>(new Context(arguments, options));
+}
+
+absl::StatusOr<std::shared_ptr<dds::Participant>> Context::AcquireParticipant() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (auto existing = participant_.lock()) return existing;
+  // UINT32_MAX is Cyclone's "default domain"; a context always names its own.
+  if (options_.domain_id >= UINT32_MAX) {
+    return absl::InvalidArgumentError(absl::StrCat("domain id ", options_.domain_id, " is out of range"));
+  }
+  auto participant = dds::Participant::Create(static_cast<uint32_t>(options_.domain_id));
+  if (!participant.ok()) return participant.status();
+  participant_ = *participant;
+  return *participant;
+}
+
+}  // namespace kestrun::ros

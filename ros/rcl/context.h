@@ -1,0 +1,49 @@
+// The ROS context: parsed arguments, domain id and clock type, and the DDS
+// participant that the context's nodes share.
+#ifndef KESTRUN_ROS_RCL_CONTEXT_H_
+#define KESTRUN_ROS_RCL_CONTEXT_H_
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+#include "absl/status/statusor.h"
+#include "ros/rcl/arguments.h"
+#include "ros/rmw/participant.h"
+
+namespace kestrun::ros {
+
+enum class ClockType { kSystemTime, kRosTime, kSteadyTime };
+
+struct ContextOptions {
+  ClockType clock_type = ClockType::kSystemTime;
+  size_t domain_id = 0;
+};
+
+class Context {
+ public:
+  // Nothing touches the network yet: the DDS domain and participant come
+  // with the first node.
+  static absl::StatusOr<std::shared_ptr<Context>> Init(const Arguments& arguments, const ContextOptions& options);
+
+  const Arguments& arguments() const { return arguments_; }
+  ClockType clock_type() const { return options_.clock_type; }
+  size_t domain_id() const { return options_.domain_id; }
+
+  // The participant of this context, created when no node holds it (the
+  // context itself keeps no reference). Fails when the domain id is one that
+  // Cyclone DDS refuses.
+  absl::StatusOr<std::shared_ptr<dds::Participant>> AcquireParticipant();
+
+ private:
+  Context(const Arguments& arguments, const ContextOptions& options) : arguments_(arguments), options_(options) {}
+
+  const Arguments arguments_;
+  const ContextOptions options_;
+  std::mutex mu_;
+  std::weak_ptr<dds::Participant> participant_;
+};
+
+}  // namespace kestrun::ros
+
+#endif  // KESTRUN_ROS_RCL_CONTEXT_H_

@@ -1,0 +1,127 @@
+#include "ros/rmw/participant.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "absl/strings/str_cat.h"
+#include "ros/rmw/graph.h"
+#include "ros/rmw/raw_type.h"
+
+namespace kestrun::ros::dds {
+namespace {
+
+constexpr char kLoopbackOnly[] =
+    "<CycloneDDS><Domain><General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces></General>"
+    "</Domain></CycloneDDS>";
+
+constexpr char kEnclave[] = "enclave=/;";
+
+// The domains this process created, shared by all participants in them: a
+// Cyclone domain exists once per process and id.
+struct DomainRef {
+  dds_entity_t handle = 0;  // 0: the domain was there already and is not ours
+  int participants = 0;
+};
+std::mutex& DomainsMu() {
+  static auto* mu = new std::mutex;
+  return *mu;
+}
+std::map<uint32_t, DomainRef>& Domains() {
+  static auto* domains = new std::map<uint32_t, DomainRef>;
+  return *domains;
+}
+
+absl::Status AcquireDomain(uint32_t domain_id) {
+  std::lock_guard<std::mutex> lock(DomainsMu());
+  auto it = Domains().find(domain_id);
+  if (it == Domains().end()) {
+    const std::string config = DomainConfig(std::getenv("ROS_LOCALHOST_ONLY"), std::getenv("CYCLONEDDS_URI"));
+    const dds_entity_t domain = dds_create_domain(domain_id, config.c_str());
+    if (domain < 0 && domain != DDS_RETCODE_PRECONDITION_NOT_MET) {
+      return absl::InternalError(absl::StrCat("cannot create DDS domain ", domain_id, ": ", RetcodeText(domain)));
+    }
+    it = Domains().emplace(domain_id, DomainRef{domain > 0 ? domain : 0, 0}).first;
+  }
+  ++it->second.participants;
+  return absl::OkStatus();
+}
+
+void ReleaseDomain(uint32_t domain_id) {
+  std::lock_guard<std::mutex> lock(DomainsMu());
+  auto it = Domains().find(domain_id);
+  if (it == Domains().end() || --it->second.participants > 0) return;
+  if (it->second.handle > 0) dds_delete(it->second.handle);
+  Domains().erase(it);
+}
+
+}  // namespace
+
+std::string DomainConfig(const char* localhost_only, const char* cyclonedds_uri) {
+  std::string config;
+  if (localhost_only != nullptr && std::strcmp(localhost_only, "1") == 0) config = kLoopbackOnly;
+  if (cyclonedds_uri != nullptr) config += cyclonedds_uri;
+  return config;
+}
+
+absl::StatusOr<Gid> EntityGid(dds_entity_t entity) {
+  dds_guid_t guid;
+  const dds_return_t rc = dds_get_guid(entity, &guid);
+  if (rc < 0) return absl::InternalError(absl::StrCat("cannot get DDS GUID: ", RetcodeText(rc)));
+  Gid gid{};
+  std::memcpy(gid.data(), guid.v, sizeof guid.v);
+  return gid;
+}
+
+absl::StatusOr<std::shared_ptr<Participant>> Participant::Create(uint32_t domain_id) {
+  if (auto st = AcquireDomain(domain_id); !st.ok()) return st;
+  dds_qos_t* qos = dds_create_qos();
+  dds_qset_userdata(qos, kEnclave, std::strlen(kEnclave));
+  const dds_entity_t handle = dds_create_participant(domain_id, qos, nullptr);
+  dds_delete_qos(qos);
+  if (handle < 0) {
+    ReleaseDomain(domain_id);
+    return absl::InternalError(
+        absl::StrCat("cannot create DDS participant in domain ", domain_id, ": ", RetcodeText(handle)));
+  }
+  auto gid = EntityGid(handle);
+  if (!gid.ok()) {
+    dds_delete(handle);
+    ReleaseDomain(domain_id);
+    return gid.status();
+  }
+  return std::shared_ptr<Participant>(new Participant(domain_id, handle, *gid));
+}
+
+Participant::Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid)
+    : domain_id_(domain_id), handle_(handle), gid_(gid) {}
+
+Participant::~Participant() {
+  graph_.reset();
+  dds_delete(handle_);
+  ReleaseDomain(domain_id_);
+}
+
+std::string Participant::NewEndpointId() {
+  // The GUID prefix tells the participant, the counter the endpoint pair.
+  std::string id;
+  char part[4];
+  for (size_t i = 0; i < 12; ++i) {
+    std::snprintf(part, sizeof part, "%x.", gid_[i]);
+    id += part;
+  }
+  return absl::StrCat(id, absl::Hex(next_endpoint_.fetch_add(1) + 1));
+}
+
+absl::StatusOr<GraphPublisher*> Participant::graph() {
+  std::lock_guard<std::mutex> lock(graph_mu_);
+  if (graph_ == nullptr) {
+    auto graph = GraphPublisher::Create(handle_, gid_);
+    if (!graph.ok()) return graph.status();
+    graph_ = std::move(*graph);
+  }
+  return graph_.get();
+}
+
+}  // namespace kestrun::ros::dds

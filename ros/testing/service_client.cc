@@ -1,0 +1,133 @@
+#include "ros/testing/service_client.h"
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "absl/strings/str_cat.h"
+#include "ros/cdr/cdr.h"
+#include "ros/rmw/names.h"
+#include "ros/rmw/raw_type.h"
+
+namespace kestrun::ros::testing {
+namespace {
+
+std::atomic<int64_t> next_seq{1};
+
+// The "serviceid=" values of the endpoints matched by `entity` ("" for an
+// endpoint without one).
+std::set<std::string> MatchedServiceIds(dds_entity_t entity, bool entity_is_writer) {
+  std::set<std::string> ids;
+  const dds_return_t n = entity_is_writer ? dds_get_matched_subscriptions(entity, nullptr, 0)
+                                          : dds_get_matched_publications(entity, nullptr, 0);
+  if (n <= 0) return ids;
+  std::vector<dds_instance_handle_t> handles(static_cast<size_t>(n));
+  const dds_return_t got = entity_is_writer ? dds_get_matched_subscriptions(entity, handles.data(), handles.size())
+                                            : dds_get_matched_publications(entity, handles.data(), handles.size());
+  for (dds_return_t i = 0; i < got && static_cast<size_t>(i) < handles.size(); ++i) {
+    dds_builtintopic_endpoint_t* ep = entity_is_writer ? dds_get_matched_subscription_data(entity, handles[i])
+                                                       : dds_get_matched_publication_data(entity, handles[i]);
+    if (ep == nullptr) continue;
+    ids.insert(dds::UserDataValue(dds::UserData(ep->qos), "serviceid").value_or(""));
+    dds_builtintopic_free_endpoint(ep);
+  }
+  return ids;
+}
+
+// FNV-1a over the writer's GUID: a 64-bit identifier of the writer.
+uint64_t GuidOf(const dds::Gid& gid) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < 16; ++i) {
+    h ^= gid[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared_ptr<dds::Participant> participant,
+                                                                     const std::string& service_name,
+                                                                     const rosidl_service_type_support_t* type_support,
+                                                                     const QosProfile& qos) {
+  std::unique_ptr<ServiceClient> c(new ServiceClient(participant, type_support));
+  const ros_ServiceMembers& members = *type_support->members;
+  const dds_entity_t pp = participant->handle();
+  auto request_topic = dds::CreateRawTopic(pp, dds::RequestTopicName(service_name), dds::DdsTypeName(*members.request));
+  if (!request_topic.ok()) return request_topic.status();
+  c->request_topic_ = *request_topic;
+  auto reply_topic = dds::CreateRawTopic(pp, dds::ReplyTopicName(service_name), dds::DdsTypeName(*members.response));
+  if (!reply_topic.ok()) return reply_topic.status();
+  c->reply_topic_ = *reply_topic;
+  const std::string user_data = absl::StrCat("clientid=", participant->NewEndpointId(), ";");
+  c->request_writer_ = dds_create_writer(pp, c->request_topic_, dds::WriterQos(qos, user_data).get(), nullptr);
+  if (c->request_writer_ < 0) return absl::InternalError("cannot create the request writer");
+  c->reply_reader_ = dds_create_reader(pp, c->reply_topic_, dds::ReaderQos(qos, user_data).get(), nullptr);
+  if (c->reply_reader_ < 0) return absl::InternalError("cannot create the reply reader");
+  c->reply_condition_ = dds_create_readcondition(c->reply_reader_, DDS_ANY_STATE);
+  c->reply_waitset_ = dds_create_waitset(pp);
+  if (c->reply_condition_ < 0 || c->reply_waitset_ < 0 ||
+      dds_waitset_attach(c->reply_waitset_, c->reply_condition_, 0) < 0) {
+    return absl::InternalError("cannot wait for replies");
+  }
+  auto gid = dds::EntityGid(c->request_writer_);
+  if (!gid.ok()) return gid.status();
+  c->guid_ = GuidOf(*gid);
+  return c;
+}
+
+ServiceClient::~ServiceClient() {
+  for (dds_entity_t e : {reply_waitset_, reply_condition_, reply_reader_, request_writer_, request_topic_, reply_topic_}) {
+    if (e > 0) dds_delete(e);
+  }
+}
+
+bool ServiceClient::WaitForService(absl::Duration timeout) {
+  const absl::Time deadline = absl::Now() + timeout;
+  while (true) {
+    const std::set<std::string> readers = MatchedServiceIds(request_writer_, /*entity_is_writer=*/true);
+    for (const std::string& id : MatchedServiceIds(reply_reader_, /*entity_is_writer=*/false)) {
+      if (readers.count(id) > 0) return true;
+    }
+    if (absl::Now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+absl::StatusOr<int64_t> ServiceClient::SendRequest(const void* request) {
+  const int64_t seq = next_seq.fetch_add(1);
+  auto bytes = cdr::Serialize(*type_support_->members->request, cdr::RequestHeader{guid_, seq}, request);
+  if (!bytes.ok()) return bytes.status();
+  if (auto st = dds::WriteRaw(request_writer_, *bytes); !st.ok()) return st;
+  return seq;
+}
+
+absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::Duration timeout) {
+  const absl::Time deadline = absl::Now() + timeout;
+  while (true) {
+    while (true) {
+      auto taken = dds::TakeRaw(reply_reader_);
+      if (!taken.ok()) return taken.status();
+      if (!taken->has_value()) break;
+      if (!(*taken)->info.valid_data) continue;
+      auto header = cdr::ReadRequestHeader((*taken)->bytes);
+      if (!header.ok() || header->guid != guid_) continue;
+      replies_[header->seq] = std::move((*taken)->bytes);
+    }
+    auto it = replies_.find(seq);
+    if (it != replies_.end()) {
+      cdr::RequestHeader header;
+      absl::Status st = cdr::Deserialize(*type_support_->members->response, it->second, &header, response);
+      replies_.erase(it);
+      return st;
+    }
+    const absl::Duration left = deadline - absl::Now();
+    if (left <= absl::ZeroDuration()) {
+      return absl::DeadlineExceededError(absl::StrCat("no reply to request ", seq));
+    }
+    dds_waitset_wait(reply_waitset_, nullptr, 0, absl::ToInt64Nanoseconds(left));
+  }
+}
+
+}  // namespace kestrun::ros::testing

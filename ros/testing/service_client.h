@@ -1,0 +1,68 @@
+// A ROS service client for tests: a request writer and a reply reader with
+// the same "clientid=" user data, requests stamped with the writer's 64-bit
+// guid and a process-wide sequence number, replies paired by sequence number.
+#ifndef KESTRUN_ROS_TESTING_SERVICE_CLIENT_H_
+#define KESTRUN_ROS_TESTING_SERVICE_CLIENT_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "absl/status/status.h"
+#include "absl/status/statusor.h"
+#include "absl/time/time.h"
+#include "dds/dds.h"
+#include "ros/rmw/participant.h"
+#include "ros/rmw/qos.h"
+#include "ros/rosidl/type_support.h"
+
+namespace kestrun::ros::testing {
+
+class ServiceClient {
+ public:
+  // A client of the service with the fully-qualified name `service_name`.
+  static absl::StatusOr<std::unique_ptr<ServiceClient>> Create(
+      std::shared_ptr<dds::Participant> participant, const std::string& service_name,
+      const rosidl_service_type_support_t* type_support, const QosProfile& qos = QosProfile::ServicesDefault());
+  ~ServiceClient();
+  ServiceClient(const ServiceClient&) = delete;
+  ServiceClient& operator=(const ServiceClient&) = delete;
+
+  // True once a server's request reader and reply writer (with the same
+  // "serviceid=" when they carry one) are matched, within `timeout`.
+  bool WaitForService(absl::Duration timeout);
+
+  // Sends `request`, a C record of the request type; returns its seq.
+  absl::StatusOr<int64_t> SendRequest(const void* request);
+
+  // Decodes the reply to `seq` into `response`, a C record of the response
+  // type. Replies to other requests of this client are kept for later;
+  // replies to other clients are ignored. DeadlineExceeded after `timeout`.
+  absl::Status WaitForResponse(int64_t seq, void* response, absl::Duration timeout);
+
+  uint64_t guid() const { return guid_; }
+  dds_entity_t request_writer() const { return request_writer_; }
+  dds_entity_t reply_reader() const { return reply_reader_; }
+  const std::shared_ptr<dds::Participant>& participant() const { return participant_; }
+
+ private:
+  ServiceClient(std::shared_ptr<dds::Participant> participant, const rosidl_service_type_support_t* type_support)
+      : participant_(std::move(participant)), type_support_(type_support) {}
+
+  const std::shared_ptr<dds::Participant> participant_;
+  const rosidl_service_type_support_t* const type_support_;
+  uint64_t guid_ = 0;
+  dds_entity_t request_topic_ = 0;
+  dds_entity_t reply_topic_ = 0;
+  dds_entity_t request_writer_ = 0;
+  dds_entity_t reply_reader_ = 0;
+  dds_entity_t reply_waitset_ = 0;
+  dds_entity_t reply_condition_ = 0;
+  std::map<int64_t, std::vector<uint8_t>> replies_;  // taken, not yet asked for
+};
+
+}  // namespace kestrun::ros::testing
+
+#endif  // KESTRUN_ROS_TESTING_SERVICE_CLIENT_H_

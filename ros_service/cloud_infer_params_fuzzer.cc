@@ -1,0 +1,96 @@
+// Fuzzes the CloudInfer parameter decoder and the result encoder.
+//
+// The input is read twice: as request parameters, checked against
+// nlohmann's own object model, and as a result map (pairs split at zero
+// bytes), whose encoding must be JSON that reads back as the same map.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "robot_libs/json/json_writer.h"
+#include "ros_service/infer_params.h"
+
+namespace {
+
+using Pairs = std::map<std::string, std::string>;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// What the decoder must return, computed independently: the whole text as a
+// JSON document that is null or an object of texts and nulls.
+bool Oracle(std::string_view text, Pairs& out) {
+  nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) return false;
+  if (doc.is_null()) return true;
+  if (!doc.is_object()) return false;
+  for (const auto& [key, value] : doc.items()) {
+    if (value.is_null()) {
+      out[key] = "";
+    } else if (value.is_string()) {
+      out[key] = value.get<std::string>();
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CheckDecoder(std::string_view text) {
+  absl::StatusOr<Pairs> decoded = kestrun::ros_service::DecodeInferParams(text);
+  if (!decoded.ok()) {
+    Check(!decoded.status().message().empty());
+    Check(kestrun::json::IsValidUtf8(std::string(decoded.status().message())));
+  }
+  // nlohmann's document parser skips a byte order mark and stops at a zero
+  // byte; the decoder rejects both, so the oracle has no say on such input.
+  if (text.substr(0, 3) != "\xEF\xBB\xBF" && text.find('\0') == std::string_view::npos) {
+    Pairs want;
+    const bool want_ok = Oracle(text, want);
+    Check(decoded.ok() == want_ok);
+    if (want_ok) Check(*decoded == want);
+  }
+  if (!decoded.ok()) return;
+
+  // Decoded texts are valid UTF-8, so encoding them loses nothing and the
+  // encoding decodes back to the same pairs.
+  const std::string encoded = kestrun::json::EncodeStringMap(*decoded);
+  absl::StatusOr<Pairs> again = kestrun::ros_service::DecodeInferParams(encoded);
+  Check(again.ok() && *again == *decoded);
+}
+
+void CheckEncoder(std::string_view data) {
+  Pairs pairs;
+  bool all_valid = true;
+  while (!data.empty()) {
+    const size_t k = data.find('\0');
+    const std::string key(data.substr(0, k));
+    data = k == std::string_view::npos ? std::string_view() : data.substr(k + 1);
+    const size_t v = data.find('\0');
+    const std::string value(data.substr(0, v));
+    data = v == std::string_view::npos ? std::string_view() : data.substr(v + 1);
+    all_valid = all_valid && kestrun::json::IsValidUtf8(key) && kestrun::json::IsValidUtf8(value);
+    pairs[key] = value;
+  }
+  const std::string encoded = kestrun::json::EncodeStringMap(pairs);
+  // Always one compact object of texts, valid UTF-8, with < > & escaped.
+  Check(kestrun::json::IsValidUtf8(encoded));
+  Check(encoded.find_first_of("<>&\n") == std::string::npos);
+  nlohmann::json doc = nlohmann::json::parse(encoded, nullptr, /*allow_exceptions=*/false);
+  Check(doc.is_object());
+  if (all_valid) Check(doc.get<Pairs>() == pairs);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckDecoder(text);
+  CheckEncoder(text);
+  return 0;
+}

@@ -1,0 +1,141 @@
+#include "ros_service/infer_params.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+#include "absl/status/status.h"
+#include "robot_libs/json/json_writer.h"
+
+namespace kestrun::ros_service {
+namespace {
+
+using Json = nlohmann::json;
+
+// The error texts quote parts of the input; keep them valid UTF-8 by writing
+// each byte that is not part of a valid sequence as U+FFFD.
+std::string ValidUtf8(std::string_view text) {
+  if (json::IsValidUtf8(text)) return std::string(text);
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = 1;
+    while (n <= 4 && i + n <= text.size() && !json::IsValidUtf8(text.substr(i, n))) ++n;
+    if (n <= 4 && i + n <= text.size()) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Builds the pairs from the parser's events. Nesting below the members of
+// the top-level object is only counted, never stored.
+class ParamsSax final : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override {
+    if (depth_ == 0) return true;  // top-level null: no pairs
+    if (depth_ == 1) pairs_[key_].clear();
+    return true;
+  }
+  bool boolean(bool) override { return Scalar("a boolean"); }
+  bool number_integer(number_integer_t) override { return Scalar("a number"); }
+  bool number_unsigned(number_unsigned_t) override { return Scalar("a number"); }
+  bool number_float(number_float_t, const string_t&) override { return Scalar("a number"); }
+  bool string(string_t& val) override {
+    if (depth_ == 1) {
+      pairs_[key_] = std::move(val);
+      return true;
+    }
+    return Scalar("a text");
+  }
+  bool binary(binary_t&) override { return Scalar("binary data"); }
+  bool start_object(std::size_t) override {
+    if (depth_ != 0) Mismatch("an object");
+    ++depth_;
+    return true;
+  }
+  bool key(string_t& val) override {
+    if (depth_ == 1) key_ = std::move(val);
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    Mismatch("an array");
+    ++depth_;
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    // what() is "[json.exception.parse_error.<id>] <message>"; the bracketed
+    // library tag says nothing to the reader of a response.
+    std::string_view what = ex.what();
+    const size_t tag_end = what.find("] ");
+    if (what.rfind("[json.exception.", 0) == 0 && tag_end != std::string_view::npos) {
+      what.remove_prefix(tag_end + 2);
+    }
+    syntax_error_ = ValidUtf8(what);
+    return false;
+  }
+
+  std::optional<std::string>& syntax_error() { return syntax_error_; }
+  std::optional<std::string>& type_error() { return type_error_; }
+  std::map<std::string, std::string>& pairs() { return pairs_; }
+
+ private:
+  // A value that is not a container, at the current depth.
+  bool Scalar(const char* kind) {
+    if (depth_ <= 1) Mismatch(kind);
+    return true;
+  }
+
+  // Records the first value of the wrong kind. Parsing goes on, so that a
+  // syntax error later in the text is still the one reported.
+  void Mismatch(const char* kind) {
+    if (type_error_ || depth_ > 1) return;
+    if (depth_ == 0) {
+      type_error_ = std::string("params must be a JSON object or null, not ") + kind;
+    } else {
+      type_error_ = "params member " + json::Quote(key_) + " must be a text or null, not " + kind;
+    }
+  }
+
+  int64_t depth_ = 0;
+  std::string key_;
+  std::map<std::string, std::string> pairs_;
+  std::optional<std::string> syntax_error_;
+  std::optional<std::string> type_error_;
+};
+
+}  // namespace
+
+absl::StatusOr<std::map<std::string, std::string>> DecodeInferParams(std::string_view text) {
+  // Two inputs the parser would accept but are no JSON text: it skips a
+  // leading byte order mark, and it stops reading at a zero byte as if the
+  // input ended there. A zero byte is never valid JSON, not even in a text.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    return absl::InvalidArgumentError("parse error at byte 0: byte order mark before the value");
+  }
+  if (const size_t zero = text.find('\0'); zero != std::string_view::npos) {
+    return absl::InvalidArgumentError("parse error at byte " + std::to_string(zero) + ": zero byte");
+  }
+  ParamsSax sax;
+  const bool parsed = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json,
+                                      /*strict=*/true, /*ignore_comments=*/false);
+  if (!parsed || sax.syntax_error()) {
+    return absl::InvalidArgumentError(sax.syntax_error() ? *sax.syntax_error() : "parse error");
+  }
+  if (sax.type_error()) return absl::InvalidArgumentError(*sax.type_error());
+  return std::move(sax.pairs());
+}
+
+}  // namespace kestrun::ros_service

@@ -1,0 +1,108 @@
+#include "ros_service/infer_params.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "robot_libs/json/json_writer.h"
+
+namespace kestrun::ros_service {
+namespace {
+
+using Pairs = std::map<std::string, std::string>;
+using ::testing::HasSubstr;
+
+struct DecodeCase {
+  const char* name;
+  std::string text;
+  Pairs want;
+};
+
+TEST(DecodeInferParams, DecodesObjectsOfTexts) {
+  const DecodeCase cases[] = {
+      {"empty object", "{}", {}},
+      {"top-level null", "null", {}},
+      {"null among blanks", " \t\r\n null \n", {}},
+      {"texts", R"({"a":"1","b":"x y"})", {{"a", "1"}, {"b", "x y"}}},
+      {"blanks around", " \n{ \"a\" : \"1\" }\t", {{"a", "1"}}},
+      {"null member", R"({"a":null,"b":""})", {{"a", ""}, {"b", ""}}},
+      {"later duplicate wins", R"({"k":"first","j":"x","k":"second"})", {{"j", "x"}, {"k", "second"}}},
+      {"null duplicate clears", R"({"k":"first","k":null})", {{"k", ""}}},
+      {"escapes", R"({"q\"\\\/":"\b\f\n\r\t\u00e9\u2028\ud83d\ude00<&>"})",
+       {{"q\"\\/", "\b\f\n\r\t\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80<&>"}}},
+      {"escaped zero byte", R"({"z":"a\u0000b"})", {{"z", std::string("a\0b", 3)}}},
+      {"raw UTF-8", "{\"\xE6\x97\xA5\":\"caf\xC3\xA9\"}", {{"\xE6\x97\xA5", "caf\xC3\xA9"}}},
+      {"empty key", R"({"":"v"})", {{"", "v"}}},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    absl::StatusOr<Pairs> got = DecodeInferParams(c.text);
+    ASSERT_TRUE(got.ok()) << got.status();
+    EXPECT_EQ(*got, c.want);
+  }
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string text;
+  const char* message_part;
+};
+
+TEST(DecodeInferParams, RejectsEverythingElse) {
+  const ErrorCase cases[] = {
+      // Syntax.
+      {"blanks only", "   ", "unexpected end of input"},
+      {"truncated object", R"({"a":"1")", "unexpected end of input"},
+      {"truncated text", R"({"a":"1)", "parse error"},
+      {"missing colon", R"({"a" "1"})", "parse error"},
+      {"trailing comma", R"({"a":"1",})", "parse error"},
+      {"single quotes", "{'a':'1'}", "parse error"},
+      {"two values", "{} {}", "expected end of input"},
+      {"trailing garbage after null", "null x", "expected end of input"},
+      {"comment", "{} // c", "parse error"},
+      {"control byte in text", "{\"a\":\"x\ty\"}", "parse error"},
+      {"bad escape", R"({"a":"\x"})", "parse error"},
+      {"lone surrogate escape", R"({"a":"\ud800"})", "surrogate"},
+      {"byte order mark", "\xEF\xBB\xBF{}", "byte order mark"},
+      {"invalid UTF-8 in text", "{\"a\":\"\xff\"}", "UTF-8"},
+      {"overlong UTF-8 in key", "{\"\xC0\xAF\":\"v\"}", "UTF-8"},
+      {"zero byte after value", std::string("{}\0 x", 4), "parse error at byte 2: zero byte"},
+      {"zero byte in text", std::string("{\"a\":\"\0\"}", 9), "zero byte"},
+      // Members of the wrong kind.
+      {"number member", R"({"a":1})", R"(member "a" must be a text or null, not a number)"},
+      {"negative float member", R"({"a":"x","b":-1.5e3})", R"(member "b" must be a text or null, not a number)"},
+      {"boolean member", R"({"a":true})", "not a boolean"},
+      {"object member", R"({"a":{"b":"c"}})", "not an object"},
+      {"array member", R"({"a":["b"]})", "not an array"},
+      {"first mismatch reported", R"({"a":1,"b":false})", R"(member "a")"},
+      // Top-level values other than an object or null.
+      {"array", R"(["a"])", "must be a JSON object or null, not an array"},
+      {"empty array", "[]", "not an array"},
+      {"text", R"("a")", "not a text"},
+      {"number", "12", "not a number"},
+      {"boolean", "true", "not a boolean"},
+      // A syntax error is reported even after a member of the wrong kind.
+      {"syntax after mismatch", R"({"a":1,)", "parse error"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    absl::StatusOr<Pairs> got = DecodeInferParams(c.text);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(got.status().code(), absl::StatusCode::kInvalidArgument);
+    const std::string message(got.status().message());
+    EXPECT_THAT(message, HasSubstr(c.message_part));
+    EXPECT_TRUE(json::IsValidUtf8(message)) << message;
+    EXPECT_EQ(message.find("[json.exception"), std::string::npos) << message;
+  }
+}
+
+TEST(DecodeInferParams, DeepNestingInsideAMemberIsAnErrorNotACrash) {
+  const std::string deep = R"({"a":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(DecodeInferParams(deep).status().code(), absl::StatusCode::kInvalidArgument);
+  EXPECT_EQ(DecodeInferParams(std::string(100000, '[')).status().code(), absl::StatusCode::kInvalidArgument);
+}
+
+}  // namespace
+}  // namespace kestrun::ros_service
