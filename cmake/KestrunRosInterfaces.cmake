@@ -208,7 +208,7 @@ function(kestrun_ros_types_test name)
   # in a process of their own would cost far more than the tests themselves.
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/ros_types_test_support.cc ${R_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${R_INTERFACES} ${R_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
-                                        Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${R_INTERFACES} ${R_LIBS} kestrun_ros_cdr GTest::gtest GTest::gmock
+                                        GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()

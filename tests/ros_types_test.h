@@ -62,9 +62,12 @@ TYPED_TEST_P(RosTypesTest, ConversionOfAnotherMessageTypeAborts) {
   CheckOtherTypeAborts(Describe<TypeParam>());
 }
 
+TYPED_TEST_P(RosTypesTest, RoundTripThroughCdrKeepsEveryValue) { CheckCdrRoundTrip(Describe<TypeParam>()); }
+
 REGISTER_TYPED_TEST_SUITE_P(RosTypesTest, RoundTripThroughTheCLayoutKeepsEveryValue, FromCStructReplacesEveryField,
                             CloneIsDeepAndIndependent, NewAndSetDefaultsGiveTheDefaultsOfCreate,
-                            RegisteredUnderBothKeys, ConversionOfAnotherMessageTypeAborts);
+                            RegisteredUnderBothKeys, ConversionOfAnotherMessageTypeAborts,
+                            RoundTripThroughCdrKeepsEveryValue);
 
 }  // namespace kestrun::ros_types_test
 

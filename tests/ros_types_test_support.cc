@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "gtest/gtest.h"
+#include "ros/cdr/cdr.h"
 #include "ros/rosidl/runtime_c.h"
 #include "ros/types/typemap.h"
 
@@ -457,6 +458,28 @@ void CheckOtherTypeAborts(const TypeUnderTest& t) {
   }
   EXPECT_DEATH(t.ts->AsCStruct(c.get(), foreign), "message of another type");
   EXPECT_DEATH(t.ts->FromCStruct(foreign, c.get()), "message of another type");
+}
+
+void CheckCdrRoundTrip(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  for (Fill fill : kFills) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    // A record, through its C layout onto the wire and back into a record.
+    std::unique_ptr<types::Message> record = RecordOf(t, fill);
+    CRecord out(*t.ts);
+    t.ts->AsCStruct(out.get(), *record);
+    absl::StatusOr<std::vector<uint8_t>> sample = kestrun::ros::cdr::Serialize(*members, out.get());
+    ASSERT_TRUE(sample.ok()) << sample.status();
+    EXPECT_EQ(sample->size() % 4, 0u);
+    CRecord in(*t.ts);
+    FillCRecord(members, in.get(), fill == Fill::kHigh ? Fill::kMixed : Fill::kHigh);
+    ASSERT_TRUE(kestrun::ros::cdr::Deserialize(*members, *sample, in.get()).ok());
+    // Members of the C record alone travel too.
+    ExpectSameContent(members, out.get(), in.get());
+    std::unique_ptr<types::Message> back = t.make();
+    t.ts->FromCStruct(*back, in.get());
+    ExpectConvertsTo(t, *back, fill);
+  }
 }
 
 }  // namespace kestrun::ros_types_test

@@ -71,6 +71,7 @@ void CheckClone(const TypeUnderTest& t);
 void CheckDefaults(const TypeUnderTest& t);
 void CheckRegistration(const TypeUnderTest& t);
 void CheckOtherTypeAborts(const TypeUnderTest& t);
+void CheckCdrRoundTrip(const TypeUnderTest& t);
 
 }  // namespace kestrun::ros_types_test
 
