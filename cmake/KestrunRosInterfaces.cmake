@@ -30,6 +30,7 @@ set(KESTRUN_ROSGEN ${PROJECT_SOURCE_DIR}/codegen/generate_ros_interfaces.py)
 file(GLOB KESTRUN_ROSGEN_FILES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/codegen/rosgen/*.py
   ${PROJECT_SOURCE_DIR}/codegen/rosgen/templates/*.tmpl)
+list(FILTER KESTRUN_ROSGEN_FILES EXCLUDE REGEX "_test\\.py$")
 list(APPEND KESTRUN_ROSGEN_FILES ${KESTRUN_ROSGEN})
 
 function(kestrun_ros_interfaces target)
