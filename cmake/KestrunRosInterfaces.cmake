@@ -163,7 +163,7 @@ function(kestrun_ros_register_all target)
 endfunction()
 
 function(kestrun_ros_types_test name)
-  if(NOT KESTRUN_BUILD_TESTS OR KESTRUN_FUZZ)
+  if(NOT KESTRUN_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(R "" "PREFIX;TYPES_PER_PART" "INTERFACES;SOURCES;LIBS" ${ARGN})
