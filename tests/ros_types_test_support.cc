@@ -19,34 +19,7 @@ bool IsPlaceholder(const ros_MessageMembers* members, const ros_MessageMember& m
   return members->member_count == 1 && std::strcmp(m.name, kPlaceholder) == 0;
 }
 
-size_t ElementSize(const ros_MessageMember& m) {
-  switch (m.type_id) {
-    case ros_TYPE_BOOL:
-      return sizeof(bool);
-    case ros_TYPE_BYTE:
-    case ros_TYPE_CHAR:
-    case ros_TYPE_INT8:
-    case ros_TYPE_UINT8:
-      return 1;
-    case ros_TYPE_INT16:
-    case ros_TYPE_UINT16:
-      return 2;
-    case ros_TYPE_FLOAT32:
-    case ros_TYPE_INT32:
-    case ros_TYPE_UINT32:
-      return 4;
-    case ros_TYPE_FLOAT64:
-    case ros_TYPE_INT64:
-    case ros_TYPE_UINT64:
-      return 8;
-    case ros_TYPE_STRING:
-      return sizeof(rosidl_runtime_c__String);
-    case ros_TYPE_MESSAGE:
-      return m.members_of->size_of;
-  }
-  ADD_FAILURE() << "unknown type id " << int(m.type_id) << " of " << m.name;
-  return 1;
-}
+size_t ElementSize(const ros_MessageMember& m) { return ros_member_element_size(&m); }
 
 template <typename T>
 T Pick(Fill fill, size_t index) {
