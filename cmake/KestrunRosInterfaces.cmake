@@ -21,8 +21,8 @@
 # kestrun_ros_types_test(<name> PREFIX <name> INTERFACES <interface targets>... [SOURCES ...] [LIBS ...]
 #                        [TYPES_PER_PART <n>])
 #   A test binary instantiating the typed suite of tests/ros_types_test.h over every
-#   record type of the packages (in parts of TYPES_PER_PART record types, default 25),
-#   plus SOURCES.
+#   record type of the packages (in parts of TYPES_PER_PART record types, default 40),
+#   plus SOURCES, registered with CTest as one test.
 
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
@@ -30,6 +30,7 @@ set(KESTRUN_ROSGEN ${PROJECT_SOURCE_DIR}/codegen/generate_ros_interfaces.py)
 file(GLOB KESTRUN_ROSGEN_FILES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/codegen/rosgen/*.py
   ${PROJECT_SOURCE_DIR}/codegen/rosgen/templates/*.tmpl)
+list(FILTER KESTRUN_ROSGEN_FILES EXCLUDE REGEX "_test\\.py$")
 list(APPEND KESTRUN_ROSGEN_FILES ${KESTRUN_ROSGEN})
 
 function(kestrun_ros_interfaces target)
@@ -162,12 +163,12 @@ function(kestrun_ros_register_all target)
 endfunction()
 
 function(kestrun_ros_types_test name)
-  if(NOT KESTRUN_BUILD_TESTS OR KESTRUN_FUZZ)
+  if(NOT KESTRUN_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(R "" "PREFIX;TYPES_PER_PART" "INTERFACES;SOURCES;LIBS" ${ARGN})
   if(NOT R_TYPES_PER_PART)
-    set(R_TYPES_PER_PART 25)
+    set(R_TYPES_PER_PART 40)
   endif()
   set(package_args)
   set(all_definitions)
@@ -200,8 +201,15 @@ function(kestrun_ros_types_test name)
       DEPENDS ${KESTRUN_ROSGEN_FILES} ${all_definitions}
       COMMENT "Generating the typed ROS type suite ${name}"
       VERBATIM)
+    # Hundreds of type instantiations: optimising them costs far more build
+    # time than the tests could ever save.
+    set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS -O0)
   endif()
-  kestrun_test(${name} SOURCES ${sources} ${PROJECT_SOURCE_DIR}/tests/ros_types_test_support.cc ${R_SOURCES}
-               LIBS ${R_INTERFACES} ${R_LIBS})
+  # One CTest entry for the whole binary: thousands of instantiated tests each
+  # in a process of their own would cost far more than the tests themselves.
+  add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/ros_types_test_support.cc ${R_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${R_INTERFACES} ${R_LIBS} kestrun_ros_cdr GTest::gtest GTest::gmock
+                                        GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
 endfunction()

@@ -41,7 +41,7 @@ function(kestrun_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  # scripts/fuzz runs every <name>_fuzzer found in <build>/fuzz.
+  # scripts/sanitize runs every <name>_fuzzer found in <build>/fuzz.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY KESTRUN_FUZZERS ${name})
 endfunction()

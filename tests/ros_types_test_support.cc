@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "gtest/gtest.h"
+#include "ros/cdr/cdr.h"
 #include "ros/rosidl/runtime_c.h"
+#include "ros/types/typemap.h"
 
 namespace kestrun::ros_types_test {
 namespace {
@@ -17,34 +19,7 @@ bool IsPlaceholder(const ros_MessageMembers* members, const ros_MessageMember& m
   return members->member_count == 1 && std::strcmp(m.name, kPlaceholder) == 0;
 }
 
-size_t ElementSize(const ros_MessageMember& m) {
-  switch (m.type_id) {
-    case ros_TYPE_BOOL:
-      return sizeof(bool);
-    case ros_TYPE_BYTE:
-    case ros_TYPE_CHAR:
-    case ros_TYPE_INT8:
-    case ros_TYPE_UINT8:
-      return 1;
-    case ros_TYPE_INT16:
-    case ros_TYPE_UINT16:
-      return 2;
-    case ros_TYPE_FLOAT32:
-    case ros_TYPE_INT32:
-    case ros_TYPE_UINT32:
-      return 4;
-    case ros_TYPE_FLOAT64:
-    case ros_TYPE_INT64:
-    case ros_TYPE_UINT64:
-      return 8;
-    case ros_TYPE_STRING:
-      return sizeof(rosidl_runtime_c__String);
-    case ros_TYPE_MESSAGE:
-      return m.members_of->size_of;
-  }
-  ADD_FAILURE() << "unknown type id " << int(m.type_id) << " of " << m.name;
-  return 1;
-}
+size_t ElementSize(const ros_MessageMember& m) { return ros_member_element_size(&m); }
 
 template <typename T>
 T Pick(Fill fill, size_t index) {
@@ -310,6 +285,174 @@ const ros_MessageMember* FindMember(const ros_MessageMembers* members, const std
     if (name == members->members[i].name) return &members->members[i];
   }
   return nullptr;
+}
+
+namespace {
+
+constexpr Fill kFills[] = {Fill::kLow, Fill::kHigh, Fill::kMixed};
+
+const ros_MessageMembers* MembersOf(const TypeUnderTest& t) { return t.ts->TypeSupport()->members; }
+
+bool IsEmptyRecord(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  return members->member_count == 1 && IsPlaceholder(members, members->members[0]);
+}
+
+// A record of the type read from a C record filled with `fill`.
+std::unique_ptr<types::Message> RecordOf(const TypeUnderTest& t, Fill fill) {
+  CRecord c(*t.ts);
+  FillCRecord(MembersOf(t), c.get(), fill);
+  std::unique_ptr<types::Message> record = t.make();
+  t.ts->FromCStruct(*record, c.get());
+  return record;
+}
+
+// Expects `record` to convert into what a C record filled with `fill` holds.
+void ExpectConvertsTo(const TypeUnderTest& t, const types::Message& record, Fill fill) {
+  CRecord want(*t.ts);
+  FillCRecord(MembersOf(t), want.get(), fill);
+  CRecord got(*t.ts);
+  t.ts->AsCStruct(got.get(), record);
+  ExpectSameContent(MembersOf(t), want.get(), got.get(), t.c_only);
+}
+
+// A message that no type support accepts.
+struct ForeignMessage final : types::Message {
+  std::unique_ptr<types::Message> CloneMsg() const override { return std::make_unique<ForeignMessage>(); }
+  const types::MessageTypeSupport& GetTypeSupport() const override { std::abort(); }
+  void SetDefaults() override {}
+};
+
+}  // namespace
+
+void CheckRoundTrip(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  for (Fill fill : kFills) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    CRecord in(*t.ts);
+    FillCRecord(members, in.get(), fill);
+    std::unique_ptr<types::Message> record = t.ts->New();
+    ASSERT_TRUE(t.is_type(*record));
+    t.ts->FromCStruct(*record, in.get());
+
+    CRecord out(*t.ts);
+    t.ts->AsCStruct(out.get(), *record);
+    ExpectSameContent(members, in.get(), out.get(), t.c_only);
+    ExpectConversionLayout(members, out.get(), t.c_only);
+
+    // Members of the C record alone keep the value that create gave them.
+    CRecord fresh(*t.ts);
+    for (const std::string& name : t.c_only) {
+      const ros_MessageMember* m = FindMember(members, name);
+      ASSERT_NE(m, nullptr) << name;
+      ros_MessageMembers one = *members;
+      one.member_count = 1;
+      one.members = m;
+      ExpectSameContent(&one, fresh.get(), out.get());
+    }
+
+    // Back into a record and out again, now into a C record already filled
+    // with other values: everything is replaced.
+    std::unique_ptr<types::Message> again = t.make();
+    t.ts->FromCStruct(*again, out.get());
+    CRecord filled(*t.ts);
+    FillCRecord(members, filled.get(), fill == Fill::kHigh ? Fill::kMixed : Fill::kHigh);
+    t.ts->AsCStruct(filled.get(), *again);
+    ExpectSameContent(members, in.get(), filled.get(), t.c_only);
+    ExpectConversionLayout(members, filled.get(), t.c_only);
+  }
+}
+
+void CheckFromCStructReplaces(const TypeUnderTest& t) {
+  // Emptied lists and texts in the C record empty those of the record.
+  for (Fill from : {Fill::kHigh, Fill::kMixed}) {
+    for (Fill to : kFills) {
+      if (from == to) continue;
+      std::unique_ptr<types::Message> record = RecordOf(t, from);
+      CRecord c(*t.ts);
+      FillCRecord(MembersOf(t), c.get(), to);
+      t.ts->FromCStruct(*record, c.get());
+      ExpectConvertsTo(t, *record, to);
+    }
+  }
+}
+
+void CheckClone(const TypeUnderTest& t) {
+  std::unique_ptr<types::Message> source = RecordOf(t, Fill::kHigh);
+  std::unique_ptr<types::Message> copy = t.clone(*source);
+  std::unique_ptr<types::Message> generic = source->CloneMsg();
+  ASSERT_TRUE(t.is_type(*generic));
+
+  CRecord other(*t.ts);
+  FillCRecord(MembersOf(t), other.get(), Fill::kMixed);
+  t.ts->FromCStruct(*source, other.get());
+
+  ExpectConvertsTo(t, *copy, Fill::kHigh);
+  ExpectConvertsTo(t, *generic, Fill::kHigh);
+  ExpectConvertsTo(t, *source, Fill::kMixed);
+}
+
+void CheckDefaults(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  CRecord fresh(*t.ts);
+  std::unique_ptr<types::Message> made = t.ts->New();
+  CRecord from_new(*t.ts);
+  t.ts->AsCStruct(from_new.get(), *made);
+  ExpectSameContent(members, fresh.get(), from_new.get());
+
+  std::unique_ptr<types::Message> record = RecordOf(t, Fill::kHigh);
+  record->SetDefaults();
+  CRecord from_defaults(*t.ts);
+  t.ts->AsCStruct(from_defaults.get(), *record);
+  ExpectSameContent(members, fresh.get(), from_defaults.get());
+}
+
+void CheckRegistration(const TypeUnderTest& t) {
+  EnsureRosTypesRegistered();
+  const rosidl_message_type_support_t* handle = t.ts->TypeSupport();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_STREQ(handle->typesupport_identifier, ros_kTypesupportIdentifier);
+  EXPECT_EQ(handle, t.ts->TypeSupport());
+  const std::string package = handle->members->package_name;
+  const std::string name = handle->members->message_name;
+  EXPECT_EQ(typemap::FindMessage(package + "/" + name), t.ts);
+  EXPECT_EQ(typemap::FindMessage(package + "/" + handle->members->subfolder + "/" + name), t.ts);
+  EXPECT_EQ(&t.make()->GetTypeSupport(), t.ts);
+}
+
+void CheckOtherTypeAborts(const TypeUnderTest& t) {
+  ForeignMessage foreign;
+  CRecord c(*t.ts);
+  if (IsEmptyRecord(t)) {
+    // A record without fields converts nothing and takes any message.
+    t.ts->AsCStruct(c.get(), foreign);
+    t.ts->FromCStruct(foreign, c.get());
+    return;
+  }
+  EXPECT_DEATH(t.ts->AsCStruct(c.get(), foreign), "message of another type");
+  EXPECT_DEATH(t.ts->FromCStruct(foreign, c.get()), "message of another type");
+}
+
+void CheckCdrRoundTrip(const TypeUnderTest& t) {
+  const ros_MessageMembers* members = MembersOf(t);
+  for (Fill fill : kFills) {
+    SCOPED_TRACE(static_cast<int>(fill));
+    // A record, through its C layout onto the wire and back into a record.
+    std::unique_ptr<types::Message> record = RecordOf(t, fill);
+    CRecord out(*t.ts);
+    t.ts->AsCStruct(out.get(), *record);
+    absl::StatusOr<std::vector<uint8_t>> sample = kestrun::ros::cdr::Serialize(*members, out.get());
+    ASSERT_TRUE(sample.ok()) << sample.status();
+    EXPECT_EQ(sample->size() % 4, 0u);
+    CRecord in(*t.ts);
+    FillCRecord(members, in.get(), fill == Fill::kHigh ? Fill::kMixed : Fill::kHigh);
+    ASSERT_TRUE(kestrun::ros::cdr::Deserialize(*members, *sample, in.get()).ok());
+    // Members of the C record alone travel too.
+    ExpectSameContent(members, out.get(), in.get());
+    std::unique_ptr<types::Message> back = t.make();
+    t.ts->FromCStruct(*back, in.get());
+    ExpectConvertsTo(t, *back, fill);
+  }
 }
 
 }  // namespace kestrun::ros_types_test

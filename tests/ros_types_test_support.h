@@ -3,10 +3,12 @@
 #ifndef KESTRUN_TESTS_ROS_TYPES_TEST_SUPPORT_H_
 #define KESTRUN_TESTS_ROS_TYPES_TEST_SUPPORT_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ros/rosidl/type_support.h"
+#include "ros/types/types.h"
 
 namespace kestrun::ros_types_test {
 
@@ -35,6 +37,41 @@ void ExpectConversionLayout(const ros_MessageMembers* members, const void* recor
 
 // The top-level member named `name`; null when there is none.
 const ros_MessageMember* FindMember(const ros_MessageMembers* members, const std::string& name);
+
+// Registers the catalogue under test once; each test binary defines it.
+void EnsureRosTypesRegistered();
+
+// A C record made by a type support, released when it goes out of scope.
+class CRecord {
+ public:
+  explicit CRecord(const types::MessageTypeSupport& ts) : ts_(ts), c_(ts.PrepareMemory()) {}
+  ~CRecord() { ts_.ReleaseMemory(c_); }
+  CRecord(const CRecord&) = delete;
+  CRecord& operator=(const CRecord&) = delete;
+  void* get() const { return c_; }
+
+ private:
+  const types::MessageTypeSupport& ts_;
+  void* c_;
+};
+
+// One record type T as the suite sees it (see Describe<T> in ros_types_test.h).
+struct TypeUnderTest {
+  const types::MessageTypeSupport* ts = nullptr;      // T().GetTypeSupport()
+  std::unique_ptr<types::Message> (*make)() = nullptr;  // a T as constructed, no defaults applied
+  std::unique_ptr<types::Message> (*clone)(const types::Message&) = nullptr;  // T::Clone
+  bool (*is_type)(const types::Message&) = nullptr;   // the message is a T
+  std::vector<std::string> c_only;                    // members of the C record alone
+};
+
+// The bodies of the typed suite's tests.
+void CheckRoundTrip(const TypeUnderTest& t);
+void CheckFromCStructReplaces(const TypeUnderTest& t);
+void CheckClone(const TypeUnderTest& t);
+void CheckDefaults(const TypeUnderTest& t);
+void CheckRegistration(const TypeUnderTest& t);
+void CheckOtherTypeAborts(const TypeUnderTest& t);
+void CheckCdrRoundTrip(const TypeUnderTest& t);
 
 }  // namespace kestrun::ros_types_test
 

@@ -430,9 +430,6 @@ def types_test_source(test_header: str, records: list[model.Record], interfaces:
             quoted = ", ".join(f'"{n}"' for n in names)
             c_only.append(f"\ntemplate <>\nstruct COnlyMembers<{r.cpp_name}> {{\n"
                           f"  static std::vector<std::string> Names() {{ return {{{quoted}}}; }}\n}};\n")
-    types = ",\n".join(f"    {r.cpp_name}" for r in records)
-    if not records:
-        types = "    "
     return render("types_test.cc.tmpl", part=part + 1, parts=parts, test_header=test_header,
                   includes=_includes(_header_paths(interfaces, "hpp")), c_only="".join(c_only),
-                  types=types + "\n" if records else "")
+                  types="".join(f"    {r.cpp_name},\n" for r in records).rstrip(",\n") + "\n")

@@ -152,5 +152,20 @@ class PackageTest(unittest.TestCase):
         self.assertIn('return {"goal_index", "constrained"};', text)
 
 
+class CatalogueTest(unittest.TestCase):
+    def test_element_types_of_the_robot_catalogue(self):
+        humble = TESTDATA.parent.parent / "humble_msgs"
+        definitions = sorted(str(p) for p in humble.glob("*/*/*.*") if p.suffix in (".msg", ".srv"))
+        elements = build.element_types(build.load(definitions))
+        self.assertEqual(
+            sorted(e.name for e in elements if e.package == "quorin_protocol"),
+            ["Bbox", "BoardStatus", "CommonNavigation", "DectObject2D", "DynamicObstacle", "Object", "Point2D",
+             "PointCloudWithCategory", "Trash", "TrashInfo"])
+        for package, name in [("geometry_msgs", "Point"), ("geometry_msgs", "Pose"), ("geometry_msgs", "Pose2D"),
+                              ("geometry_msgs", "Polygon"), ("geometry_msgs", "PoseStamped"),
+                              ("sensor_msgs", "PointCloud2"), ("diagnostic_msgs", "KeyValue")]:
+            self.assertIn(model.MessageRef(package, name), elements)
+
+
 if __name__ == "__main__":
     unittest.main()
