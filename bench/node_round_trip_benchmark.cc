@@ -24,6 +24,7 @@
 #include "ros/rcl/arguments.h"
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
+#include "ros/testing/domain_lock.h"
 #include "ros/testing/service_client.h"
 #include "ros_service/register_cloud_infer.h"
 
@@ -106,6 +107,7 @@ BENCHMARK(BM_DirectGatewayCall)->UseRealTime();
 
 void BM_RoundTripInProcessNode(benchmark::State& state) {
   Gateway& gateway = SharedGateway();
+  kestrun::ros::testing::DomainLock domain_lock(kInProcessDomain);
   setenv("ROS_LOCALHOST_ONLY", "1", 1);
   unsetenv("CYCLONEDDS_URI");
   // The node's two lines per request are written, as by the binary, but to /dev/null.

@@ -14,6 +14,7 @@
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
 #include "ros/rmw/participant.h"
+#include "ros/testing/domain_lock.h"
 #include "ros/testing/service_client.h"
 
 namespace quorin_protocol::srv {
@@ -52,6 +53,7 @@ class CloudInferServiceTest : public ::testing::Test {
     spinner_ = std::thread([this] { EXPECT_TRUE(node_->Spin(spin_).ok()); });
   }
 
+  kestrun::ros::testing::DomainLock domain_lock_{kDomain};
   std::unique_ptr<kestrun::ros::Node> node_;
   kestrun::ros::SpinContext spin_;
   std::thread spinner_;

@@ -122,6 +122,7 @@ std::map<std::string, std::optional<std::string>> NodeEnvironment(uint32_t domai
 absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::string& binary,
                                                                 const NodeOptions& options) {
   std::unique_ptr<NodeProcess> node(new NodeProcess());
+  node->domain_lock_ = std::make_unique<ros::testing::DomainLock>(options.domain);
   const std::string run_config = RunConfig(options.run_mode, options.service, options.timeout_seconds);
   std::vector<std::string> argv = {binary};
   if (options.default_config_path) {

@@ -17,6 +17,7 @@
 #include "quorin_protocol/srv/CloudInfer.hpp"
 #include "robot_libs/log/log_testing.h"
 #include "ros/rmw/participant.h"
+#include "ros/testing/domain_lock.h"
 #include "ros/testing/service_client.h"
 
 namespace kestrun::main::testing {
@@ -74,7 +75,8 @@ struct NodeOptions {
 
 // The node binary running with a run configuration of its own (in a
 // temporary directory) and a plain connection to a gateway, plus a DDS
-// participant of this process in the node's domain for its clients.
+// participant of this process in the node's domain for its clients. The
+// domain's lock is held while the node lives.
 class NodeProcess {
  public:
   // Starts `binary` and returns once its service can be called (the
@@ -99,6 +101,7 @@ class NodeProcess {
  private:
   NodeProcess() = default;
 
+  std::unique_ptr<ros::testing::DomainLock> domain_lock_;  // released last
   log::testing::TempDir dir_;
   std::string config_path_;
   std::string service_;
