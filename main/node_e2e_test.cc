@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "absl/cleanup/cleanup.h"
 #include "absl/strings/match.h"
 #include "conf/config.h"
 #include "gmock/gmock.h"
@@ -315,6 +316,7 @@ TEST_F(NodeEndToEnd, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
   constexpr int kClients = 4;
   constexpr int kRequests = 2;
   auto gate = std::make_shared<Gate>();
+  const absl::Cleanup open_gate = [gate] { gate->Open(); };  // also when the test fails early
   gateway_->set_behaviour(EchoBehind(gate));
   const size_t calls_before = gateway_->requests().size();
   std::vector<std::unique_ptr<ros::testing::ServiceClient>> clients;
@@ -377,6 +379,7 @@ TEST_F(NodeEndToEnd, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
 
 TEST_F(NodeEndToEnd, ServesTheNextClientAfterOneVanishedBeforeItsReply) {
   auto gate = std::make_shared<Gate>();
+  const absl::Cleanup open_gate = [gate] { gate->Open(); };  // also when the test fails early
   gateway_->set_behaviour(EchoBehind(gate));
   const size_t calls_before = gateway_->requests().size();
 
