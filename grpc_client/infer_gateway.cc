@@ -50,6 +50,9 @@ absl::Status SetupInferGateway(const configure::GrpcEndpoint& endpoint, const st
   args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveTimeMs);
   args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveTimeoutMs);
   args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+  // Without this the library stops pinging after two pings with no data in
+  // between, so an idle channel would stop noticing a dead connection.
+  args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
   auto channel = configure::NewLazyChannel(endpoint.Url, *creds, args);
   if (!channel.ok()) {
     log::Errorf("[Kestrun] connect infer_gateway err: %v", channel.status());

@@ -41,6 +41,18 @@ bool Oracle(std::string_view text, Pairs& out) {
   return true;
 }
 
+// True when the text holds a "\\uD800".."\\uDFFF" escape: nlohmann refuses
+// lone surrogates, which the decoder reads as U+FFFD.
+bool HasSurrogateEscape(std::string_view text) {
+  for (size_t i = 0; i + 3 < text.size(); ++i) {
+    if (text[i] == '\\' && text[i + 1] == 'u' && (text[i + 2] == 'd' || text[i + 2] == 'D')) {
+      const char c = text[i + 3];
+      if ((c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) return true;
+    }
+  }
+  return false;
+}
+
 void CheckDecoder(std::string_view text) {
   absl::StatusOr<Pairs> decoded = kestrun::ros_service::DecodeInferParams(text);
   if (!decoded.ok()) {
@@ -48,8 +60,10 @@ void CheckDecoder(std::string_view text) {
     Check(kestrun::json::IsValidUtf8(std::string(decoded.status().message())));
   }
   // nlohmann's document parser skips a byte order mark and stops at a zero
-  // byte; the decoder rejects both, so the oracle has no say on such input.
-  if (text.substr(0, 3) != "\xEF\xBB\xBF" && text.find('\0') == std::string_view::npos) {
+  // byte; the decoder rejects both, so the oracle has no say on such input,
+  // nor on surrogate escapes.
+  if (text.substr(0, 3) != "\xEF\xBB\xBF" && text.find('\0') == std::string_view::npos &&
+      !HasSurrogateEscape(text)) {
     Pairs want;
     const bool want_ok = Oracle(text, want);
     Check(decoded.ok() == want_ok);

@@ -116,6 +116,54 @@ class ParamsSax final : public nlohmann::json_sax<Json> {
   std::optional<std::string> type_error_;
 };
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at text[i], or -1.
+int EscapedUnit(std::string_view text, size_t i) {
+  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
+  int value = 0;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    const int h = HexValue(text[k]);
+    if (h < 0) return -1;
+    value = value * 16 + h;
+  }
+  return value;
+}
+
+// A "\uXXXX" escape of a surrogate that is not part of a pair is valid JSON
+// but names no character; it decodes as U+FFFD like any other text that is
+// not valid Unicode. The parser refuses such escapes, so they are rewritten to
+// "\ufffd" first (same length: error offsets stay those of the input).
+void ReplaceLoneSurrogateEscapes(std::string& text) {
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!in_string) {
+      in_string = (c == '"');
+      continue;
+    }
+    if (c == '"') {
+      in_string = false;
+    } else if (c == '\\') {
+      const int unit = EscapedUnit(text, i);
+      if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const int next = EscapedUnit(text, i + 6);
+        if (next >= 0xDC00 && next <= 0xDFFF) {
+          i += 11;  // a proper pair
+          continue;
+        }
+      }
+      if (unit >= 0xD800 && unit <= 0xDFFF) text.replace(i, 6, "\\ufffd");
+      ++i;  // skip the escaped character
+    }
+  }
+}
+
 }  // namespace
 
 absl::StatusOr<std::map<std::string, std::string>> DecodeInferParams(std::string_view text) {
@@ -128,8 +176,10 @@ absl::StatusOr<std::map<std::string, std::string>> DecodeInferParams(std::string
   if (const size_t zero = text.find('\0'); zero != std::string_view::npos) {
     return absl::InvalidArgumentError("parse error at byte " + std::to_string(zero) + ": zero byte");
   }
+  std::string input(text);
+  if (text.find("\\u") != std::string_view::npos) ReplaceLoneSurrogateEscapes(input);
   ParamsSax sax;
-  const bool parsed = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json,
+  const bool parsed = Json::sax_parse(input.begin(), input.end(), &sax, nlohmann::json::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);
   if (!parsed || sax.syntax_error()) {
     return absl::InvalidArgumentError(sax.syntax_error() ? *sax.syntax_error() : "parse error");

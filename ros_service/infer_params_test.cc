@@ -35,6 +35,12 @@ TEST(DecodeInferParams, DecodesObjectsOfTexts) {
       {"escaped zero byte", R"({"z":"a\u0000b"})", {{"z", std::string("a\0b", 3)}}},
       {"raw UTF-8", "{\"\xE6\x97\xA5\":\"caf\xC3\xA9\"}", {{"\xE6\x97\xA5", "caf\xC3\xA9"}}},
       {"empty key", R"({"":"v"})", {{"", "v"}}},
+      // Surrogate escapes that pair with nothing name no character: U+FFFD.
+      {"lone high surrogate", R"({"a":"\ud800"})", {{"a", "\xEF\xBF\xBD"}}},
+      {"lone low surrogate in key", R"({"\udc00x":"v"})", {{"\xEF\xBF\xBDx", "v"}}},
+      {"high surrogate before a non-surrogate", R"({"a":"\uD83D\u0041"})", {{"a", "\xEF\xBF\xBD" "A"}}},
+      {"reversed pair", R"({"a":"\ude00\ud83d"})", {{"a", "\xEF\xBF\xBD\xEF\xBF\xBD"}}},
+      {"escaped backslash before u", R"({"a":"\\ud800"})", {{"a", "\\ud800"}}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +70,7 @@ TEST(DecodeInferParams, RejectsEverythingElse) {
       {"comment", "{} // c", "parse error"},
       {"control byte in text", "{\"a\":\"x\ty\"}", "parse error"},
       {"bad escape", R"({"a":"\x"})", "parse error"},
-      {"lone surrogate escape", R"({"a":"\ud800"})", "surrogate"},
+      {"bad escape after a surrogate", R"({"a":"\ud800\x"})", "parse error"},
       {"byte order mark", "\xEF\xBB\xBF{}", "byte order mark"},
       {"invalid UTF-8 in text", "{\"a\":\"\xff\"}", "UTF-8"},
       {"overlong UTF-8 in key", "{\"\xC0\xAF\":\"v\"}", "UTF-8"},

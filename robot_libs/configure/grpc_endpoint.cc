@@ -54,6 +54,9 @@ absl::StatusOr<std::shared_ptr<grpc::Channel>> GetGrpcConnectionWithKeepalive(co
   args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, Millis(std::max(kKeepaliveTime, kMinKeepaliveTime)));
   args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, Millis(kKeepaliveTimeout));
   args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+  // Without this the library stops pinging after two pings with no data in
+  // between, so an idle channel would stop noticing a dead connection.
+  args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
   auto channel = NewLazyChannel(endpoint.Url, *creds, args);
   if (!channel.ok()) return Wrap("failed to dial gRPC server: ", channel.status());
 
