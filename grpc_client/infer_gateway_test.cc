@@ -8,7 +8,7 @@
 
 #include "conf/config.h"
 #include "grpc_client/testing/fake_gateway.h"
-#include "grpc_client/testing/log_capture.h"
+#include "robot_libs/log/log_capture.h"
 #include "grpcpp/security/server_credentials.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
@@ -24,7 +24,7 @@ using configure::testing::RefusingAddress;
 using kestrun::log::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using testing::FakeGateway;
-using testing::LogCapture;
+using log::testing::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;

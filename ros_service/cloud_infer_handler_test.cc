@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "grpc_client/testing/fake_gateway.h"
-#include "grpc_client/testing/log_capture.h"
+#include "robot_libs/log/log_capture.h"
 #include "grpcpp/create_channel.h"
 #include "grpcpp/security/server_credentials.h"
 #include "robot_libs/configure/channel.h"
@@ -29,7 +29,7 @@ using configure::testing::RefusingAddress;
 using kestrun::log::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using grpc_client::testing::FakeGateway;
-using grpc_client::testing::LogCapture;
+using log::testing::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;

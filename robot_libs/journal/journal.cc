@@ -54,10 +54,7 @@ Priority PriorityOf(log::Level level) {
   return 7;
 }
 
-std::vector<log::Level> JournalHook::Levels() const {
-  return {log::Level::kPanic, log::Level::kFatal, log::Level::kError, log::Level::kWarning,
-          log::Level::kInfo,  log::Level::kDebug, log::Level::kTrace};
-}
+std::vector<log::Level> JournalHook::Levels() const { return log::AllLevels(); }
 
 absl::Status JournalHook::Fire(const log::Entry& entry) {
   std::vector<std::string> items;

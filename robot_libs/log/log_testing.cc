@@ -96,13 +96,23 @@ std::string StderrCapture::Finish() {
   return out;
 }
 
+namespace {
+
+// The null-terminated argument array that execv takes; valid while `argv` lives.
+std::vector<char*> ExecArgs(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
+}  // namespace
+
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::function<int()>& in_child) {
   int out_pipe[2];
   int err_pipe[2];
   Check(::pipe2(out_pipe, O_CLOEXEC) == 0 && ::pipe2(err_pipe, O_CLOEXEC) == 0, "pipe2");
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = ExecArgs(argv);
 
   const pid_t pid = ::fork();
   Check(pid >= 0, "fork");
@@ -162,9 +172,7 @@ ChildEnvironment::ChildEnvironment(const std::map<std::string, std::optional<std
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::function<int()>& in_child) {
   const int out_fd = NewOutputFile(out_path_);
   const int err_fd = NewOutputFile(err_path_);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = ExecArgs(argv);
   const pid_t pid = ::fork();
   Check(pid >= 0, "fork");
   if (pid == 0) {

@@ -92,4 +92,8 @@ void Logger::Log(Level level, std::string message, std::map<std::string, std::st
   if (level == Level::kFatal) std::_Exit(1);
 }
 
+std::vector<Level> AllLevels() {
+  return {Level::kPanic, Level::kFatal, Level::kError, Level::kWarning, Level::kInfo, Level::kDebug, Level::kTrace};
+}
+
 }  // namespace kestrun::log

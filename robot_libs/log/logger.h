@@ -30,6 +30,9 @@ enum class Level : int32_t {
   kTrace = 6,
 };
 
+// Every level, most severe first.
+std::vector<Level> AllLevels();
+
 // Lower-case name ("panic" ... "trace"); "unknown" outside the seven.
 std::string_view LevelName(Level level);
 

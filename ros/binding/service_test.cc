@@ -11,6 +11,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "robot_libs/log/log.h"
+#include "robot_libs/log/log_capture.h"
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
 #include "ros/rmw/names.h"
@@ -141,37 +142,11 @@ TEST_F(ServiceTest, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
   EXPECT_EQ(peer.Stop(), 0);
 }
 
-// Keeps every log entry's level and message.
-class CaptureHook : public log::Hook {
- public:
-  std::vector<log::Level> Levels() const override {
-    return {log::Level::kPanic, log::Level::kFatal, log::Level::kError, log::Level::kWarning,
-            log::Level::kInfo,  log::Level::kDebug, log::Level::kTrace};
-  }
-  absl::Status Fire(const log::Entry& entry) override {
-    std::lock_guard<std::mutex> lock(mu_);
-    entries_.emplace_back(entry.level, entry.message);
-    return absl::OkStatus();
-  }
-  bool Has(log::Level level, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mu_);
-    for (const auto& [l, message] : entries_) {
-      if (l == level && message.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  std::mutex mu_;
-  std::vector<std::pair<log::Level, std::string>> entries_;
-};
-
 // An in-process server on its own spinning thread, with captured logs.
 class LocalServerTest : public ServiceTest {
  protected:
   void Start(uint32_t domain, const std::string& name, ServiceRequestHandler handler) {
     log::GetLogger().SetLevel(log::Level::kDebug);
-    log::GetLogger().AddHook(log_);
     auto args = ParseArguments({"--ros-args", "--log-level", "INFO"});
     ASSERT_TRUE(args.ok());
     auto context = Context::Init(*args, ContextOptions{ClockType::kRosTime, domain});
@@ -195,7 +170,7 @@ class LocalServerTest : public ServiceTest {
   bool WaitForDebugLog(const std::string& text) {
     const absl::Time deadline = absl::Now() + kPatience;
     while (absl::Now() < deadline) {
-      if (log_->Has(log::Level::kDebug, text)) return true;
+      if (log_.Contains(log::Level::kDebug, text)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -215,7 +190,7 @@ class LocalServerTest : public ServiceTest {
   SpinContext spin_;
   std::thread spinner_;
   absl::Status spin_status_;
-  std::shared_ptr<CaptureHook> log_ = std::make_shared<CaptureHook>();
+  log::testing::LogCapture log_;
 };
 
 TEST_F(LocalServerTest, HandlerGetsTheRequestAndItsServiceInfo) {

@@ -1,16 +1,16 @@
 // Collects the entries of the shared logger while an object of it lives.
-#ifndef KESTRUN_GRPC_CLIENT_TESTING_LOG_CAPTURE_H_
-#define KESTRUN_GRPC_CLIENT_TESTING_LOG_CAPTURE_H_
+#ifndef KESTRUN_ROBOT_LIBS_LOG_LOG_CAPTURE_H_
+#define KESTRUN_ROBOT_LIBS_LOG_LOG_CAPTURE_H_
 
 #include <string>
 #include <vector>
 
 #include "robot_libs/log/log.h"
 
-namespace kestrun::grpc_client::testing {
+namespace kestrun::log::testing {
 
 struct CapturedEntry {
-  log::Level level;
+  Level level;
   std::string message;
 };
 
@@ -24,9 +24,11 @@ class LogCapture {
 
   std::vector<CapturedEntry> entries() const;
   // The messages of the entries of `level`, in order.
-  std::vector<std::string> messages(log::Level level) const;
+  std::vector<std::string> messages(Level level) const;
+  // True when an entry of `level` whose message contains `text` was captured.
+  bool Contains(Level level, const std::string& text) const;
 };
 
-}  // namespace kestrun::grpc_client::testing
+}  // namespace kestrun::log::testing
 
-#endif  // KESTRUN_GRPC_CLIENT_TESTING_LOG_CAPTURE_H_
+#endif  // KESTRUN_ROBOT_LIBS_LOG_LOG_CAPTURE_H_

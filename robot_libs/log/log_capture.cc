@@ -1,20 +1,17 @@
-#include "grpc_client/testing/log_capture.h"
+#include "robot_libs/log/log_capture.h"
 
 #include <memory>
 #include <mutex>
 
-namespace kestrun::grpc_client::testing {
+namespace kestrun::log::testing {
 namespace {
 
 // Hooks cannot be removed from the logger, so one hook is installed for the
 // life of the process and records only while a capture is active.
-class RecordingHook : public log::Hook {
+class RecordingHook : public Hook {
  public:
-  std::vector<log::Level> Levels() const override {
-    return {log::Level::kPanic, log::Level::kFatal, log::Level::kError, log::Level::kWarning,
-            log::Level::kInfo,  log::Level::kDebug, log::Level::kTrace};
-  }
-  absl::Status Fire(const log::Entry& entry) override {
+  std::vector<Level> Levels() const override { return AllLevels(); }
+  absl::Status Fire(const Entry& entry) override {
     std::lock_guard<std::mutex> lock(mu);
     if (active) entries.push_back({entry.level, entry.message});
     return absl::OkStatus();
@@ -28,7 +25,7 @@ class RecordingHook : public log::Hook {
 RecordingHook& Hook() {
   static RecordingHook* hook = [] {
     auto shared = std::make_shared<RecordingHook>();
-    log::GetLogger().AddHook(shared);
+    GetLogger().AddHook(shared);
     return shared.get();  // the shared logger keeps it for the life of the process
   }();
   return *hook;
@@ -56,7 +53,7 @@ std::vector<CapturedEntry> LogCapture::entries() const {
   return hook.entries;
 }
 
-std::vector<std::string> LogCapture::messages(log::Level level) const {
+std::vector<std::string> LogCapture::messages(Level level) const {
   std::vector<std::string> out;
   for (const CapturedEntry& e : entries()) {
     if (e.level == level) out.push_back(e.message);
@@ -64,4 +61,11 @@ std::vector<std::string> LogCapture::messages(log::Level level) const {
   return out;
 }
 
-}  // namespace kestrun::grpc_client::testing
+bool LogCapture::Contains(Level level, const std::string& text) const {
+  for (const CapturedEntry& e : entries()) {
+    if (e.level == level && e.message.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace kestrun::log::testing
