@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -213,6 +214,53 @@ TEST(OrmDatabase, EachConnectionHasItsOwnDatabase) {
   constexpr Column kOne[] = {{"Id", "id", "int", "", "", true}};
   EXPECT_TRUE((*a)->CreateTable("t", kOne).ok());
   EXPECT_TRUE((*b)->CreateTable("t", kOne).ok());
+}
+
+// A record written by hand in the shape of the generated ones.
+struct Gadget {
+  Bytes Id;
+  bool Flag = false;
+  std::string Name;
+
+  static constexpr std::string_view TableName() { return "gadgets"; }
+  static absl::Span<const Column> Columns() {
+    static constexpr Column kColumns[] = {
+        {"Id", "id", "binary(16)", "(UUID_TO_BIN(UUID()))", "", true},
+        {"Flag", "flag", "boolean", "", ""},
+        {"Name", "name", "longtext", "", ""},
+    };
+    return kColumns;
+  }
+  std::vector<Value> ColumnValues() const { return {Id, Flag, Name}; }
+  absl::Status SetColumnValues(absl::Span<const Value> values) {
+    if (values.size() != 3) return absl::InvalidArgumentError("want 3 values");
+    Id = std::get<Bytes>(values[0]);
+    Flag = std::get<int64_t>(values[1]) != 0;
+    Name = std::get<std::string>(values[2]);
+    return absl::OkStatus();
+  }
+};
+
+TEST(OrmDatabase, TypedHelpersRoundTripRecords) {
+  absl::StatusOr<std::unique_ptr<Database>> db = Database::Connect();
+  ASSERT_TRUE(db.ok()) << db.status();
+  ASSERT_TRUE(testing::CreateTable<Gadget>(**db).ok());
+  ASSERT_TRUE(testing::Insert(**db, Gadget{Bytes{std::string(16, '\x01')}, true, "one"}).ok());
+  ASSERT_TRUE(testing::Insert(**db, Gadget{Bytes{}, false, "two"}, {"id"}).ok());
+  ASSERT_TRUE(testing::Insert(**db, Gadget{Bytes{std::string(16, '\x02')}, false, "three"}).ok());
+
+  absl::StatusOr<std::vector<Gadget>> got =
+      testing::Select<Gadget>(**db, Query().Where("name IN ?", {List{{std::string("one"), std::string("two")}}}));
+  ASSERT_TRUE(got.ok()) << got.status();
+  ASSERT_EQ(got->size(), 2u);
+  // Rows come in key order, and the generated key is random.
+  std::sort(got->begin(), got->end(), [](const Gadget& a, const Gadget& b) { return a.Name < b.Name; });
+  EXPECT_EQ((*got)[0].Id, Bytes{std::string(16, '\x01')});
+  EXPECT_TRUE((*got)[0].Flag);
+  EXPECT_EQ((*got)[0].Name, "one");
+  EXPECT_EQ((*got)[1].Id.data.size(), 16u);  // filled by the key default
+  EXPECT_FALSE((*got)[1].Flag);
+  EXPECT_EQ((*got)[1].Name, "two");
 }
 
 // Every kind of column value, written with binary parameters and read back.
