@@ -56,7 +56,7 @@ size_t ColumnIndex(std::string_view column) {
 std::string Zeros16() { return std::string(16, '\0'); }
 std::string Id16() { return std::string("\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff", 16); }
 
-TEST(GeneratedRecord, TableNamesAndColumns) {
+TEST(OrmGeneratedRecord, TableNamesAndColumns) {
   EXPECT_EQ(SubjectORM::TableName(), "subjects");
   EXPECT_EQ(DescribeTable(SubjectORM::TableName(), "SubjectORM", SubjectORM::Columns()),
             "table subjects SubjectORM\n"
@@ -127,7 +127,7 @@ void RunFieldCases(const std::vector<FieldCase>& cases) {
   }
 }
 
-TEST(GeneratedRecord, Identifiers) {
+TEST(OrmGeneratedRecord, Identifiers) {
   RunFieldCases({
       {"absent comes back present and zero", "id", "id", "", Bytes{Zeros16()}, R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0" })"},
       {"sixteen bytes", "customer_id", "customer_id",
@@ -137,7 +137,7 @@ TEST(GeneratedRecord, Identifiers) {
   });
 }
 
-TEST(GeneratedRecord, IdentifierOfWrongLengthEndsTheConversion) {
+TEST(OrmGeneratedRecord, IdentifierOfWrongLengthEndsTheConversion) {
   for (size_t size : {0, 15, 17}) {
     SCOPED_TRACE(size);
     Subject m;
@@ -147,7 +147,7 @@ TEST(GeneratedRecord, IdentifierOfWrongLengthEndsTheConversion) {
   }
 }
 
-TEST(GeneratedRecord, TextNumbersAndBooleans) {
+TEST(OrmGeneratedRecord, TextNumbersAndBooleans) {
   RunFieldCases({
       {"empty text", "name", "name", "", std::string(), ""},
       {"text", "name", "name", R"(name: "zone \"A\" \xc3\xa9")", std::string("zone \"A\" \xc3\xa9"), ""},
@@ -165,7 +165,7 @@ TEST(GeneratedRecord, TextNumbersAndBooleans) {
   });
 }
 
-TEST(GeneratedRecord, Enumerations) {
+TEST(OrmGeneratedRecord, Enumerations) {
   RunFieldCases({
       {"declared", "level", "level", "level: LEVEL_HIGH", int64_t{2}, ""},
       {"zero", "level", "level", "", int64_t{0}, ""},
@@ -174,14 +174,14 @@ TEST(GeneratedRecord, Enumerations) {
   });
 }
 
-TEST(GeneratedRecord, Bytes) {
+TEST(OrmGeneratedRecord, Bytes) {
   RunFieldCases({
       {"empty is NULL", "payload", "payload", "", Value(), ""},
       {"bytes", "payload", "payload", R"(payload: "\x00\x01\xff")", Bytes{std::string("\x00\x01\xff", 3)}, ""},
   });
 }
 
-TEST(GeneratedRecord, TimePoints) {
+TEST(OrmGeneratedRecord, TimePoints) {
   RunFieldCases({
       {"absent is NULL", "created_at", "created_at", "", Value(), ""},
       {"epoch stays present", "created_at", "created_at", "created_at {}", TimePoint{0, 0}, ""},
@@ -199,7 +199,7 @@ TEST(GeneratedRecord, TimePoints) {
   });
 }
 
-TEST(GeneratedRecord, Durations) {
+TEST(OrmGeneratedRecord, Durations) {
   RunFieldCases({
       {"absent is NULL", "timeout", "timeout", "", Value(), ""},
       {"zero stays present", "timeout", "timeout", "timeout {}", int64_t{0}, ""},
@@ -213,7 +213,7 @@ TEST(GeneratedRecord, Durations) {
   });
 }
 
-TEST(GeneratedRecord, StoredMessages) {
+TEST(OrmGeneratedRecord, StoredMessages) {
   Point point;
   point.set_x(1.5);
   point.set_label("dock");
@@ -230,7 +230,7 @@ TEST(GeneratedRecord, StoredMessages) {
   });
 }
 
-TEST(GeneratedRecord, StoredMessageLongerThanItsColumnIsRefused) {
+TEST(OrmGeneratedRecord, StoredMessageLongerThanItsColumnIsRefused) {
   // Encoded sizes: a Point with only a label of n bytes takes 2 + n bytes
   // below 128, 3 + n up to 16383, 4 + n above; a Path holding that Point
   // adds its own tag and length.
@@ -274,13 +274,13 @@ TEST(GeneratedRecord, StoredMessageLongerThanItsColumnIsRefused) {
   }
 }
 
-TEST(GeneratedRecord, UndecodableStoredMessageEndsTheConversion) {
+TEST(OrmGeneratedRecord, UndecodableStoredMessageEndsTheConversion) {
   SubjectORM record;
   record.Route = std::string("\x0a\x05\x01", 3);  // a length past the end
   EXPECT_EQ(record.ToPB(Context()).status().message(), "cannot decode route");
 }
 
-TEST(GeneratedRecord, RepeatedEnumerationHasNoColumn) {
+TEST(OrmGeneratedRecord, RepeatedEnumerationHasNoColumn) {
   for (const kestrun::orm::Column& c : SubjectORM::Columns()) EXPECT_NE(c.name, "levels");
   Subject m = ParseSubject("levels: LEVEL_LOW levels: LEVEL_HIGH name: \"n\"");
   absl::StatusOr<Subject> back = ToORM(m, Context())->ToPB(Context());
@@ -301,7 +301,7 @@ Subject FullSubject() {
     deleted_at { seconds: 1700000001 })");
 }
 
-TEST(GeneratedRecord, EveryFieldRoundTrips) {
+TEST(OrmGeneratedRecord, EveryFieldRoundTrips) {
   const Subject in = FullSubject();
   absl::StatusOr<SubjectORM> record = ToORM(in, Context());
   ASSERT_TRUE(record.ok()) << record.status();
@@ -310,7 +310,7 @@ TEST(GeneratedRecord, EveryFieldRoundTrips) {
   EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*out, in)) << out->DebugString();
 }
 
-TEST(GeneratedRecord, ColumnValuesRoundTrip) {
+TEST(OrmGeneratedRecord, ColumnValuesRoundTrip) {
   for (const Subject& in : {FullSubject(), Subject()}) {
     SubjectORM record = *ToORM(in, Context());
     SubjectORM back;
@@ -319,7 +319,7 @@ TEST(GeneratedRecord, ColumnValuesRoundTrip) {
   }
 }
 
-TEST(GeneratedRecord, SetColumnValuesChecksCountAndKinds) {
+TEST(OrmGeneratedRecord, SetColumnValuesChecksCountAndKinds) {
   PlainKeyORM record;
   EXPECT_EQ(record.SetColumnValues({Value(Bytes{Id16()})}).message(), "PlainKeyORM has 2 columns, got 1 values");
   EXPECT_EQ(record.SetColumnValues({Value(Bytes{Id16()}), Value(int64_t{1})}).message(),
@@ -333,7 +333,7 @@ TEST(GeneratedRecord, SetColumnValuesChecksCountAndKinds) {
   EXPECT_EQ(subject.Payload, "");
 }
 
-class HookTest : public ::testing::Test {
+class OrmHookTest : public ::testing::Test {
  protected:
   void SetUp() override { HookedSubjectScript() = HookScript(); }
   HookScript& script() { return HookedSubjectScript(); }
@@ -344,7 +344,7 @@ class HookTest : public ::testing::Test {
   }
 };
 
-TEST_F(HookTest, CalledBeforeAndAfterTheFields) {
+TEST_F(OrmHookTest, CalledBeforeAndAfterTheFields) {
   HookedSubjectORM record;
   ASSERT_TRUE(ToORM(Message(), Context(), record).ok());
   HookedSubject back;
@@ -353,7 +353,7 @@ TEST_F(HookTest, CalledBeforeAndAfterTheFields) {
                                           "AfterToPB name='n'"));
 }
 
-TEST_F(HookTest, BeforeErrorEndsTheConversion) {
+TEST_F(OrmHookTest, BeforeErrorEndsTheConversion) {
   script().before_to_orm = absl::PermissionDeniedError("no record");
   script().before_to_pb = absl::PermissionDeniedError("no message");
   HookedSubjectORM record;
@@ -368,7 +368,7 @@ TEST_F(HookTest, BeforeErrorEndsTheConversion) {
   EXPECT_THAT(script().calls, ElementsAre("BeforeToORM name=''", "BeforeToORM name=''", "BeforeToPB name=''"));
 }
 
-TEST_F(HookTest, AfterErrorIsReturnedWithTheFilledResult) {
+TEST_F(OrmHookTest, AfterErrorIsReturnedWithTheFilledResult) {
   script().after_to_orm = absl::DataLossError("after record");
   script().after_to_pb = absl::DataLossError("after message");
   HookedSubjectORM record;

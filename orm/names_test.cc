@@ -10,7 +10,7 @@ struct NameCase {
   const char* want;
 };
 
-TEST(RecordFieldName, UpperCasesWordStartsAndDropsUnderscores) {
+TEST(OrmRecordFieldName, UpperCasesWordStartsAndDropsUnderscores) {
   constexpr NameCase kCases[] = {
       {"source_hostname", "SourceHostname"},
       {"map_pbstream_md5", "MapPbstreamMd5"},
@@ -31,7 +31,7 @@ TEST(RecordFieldName, UpperCasesWordStartsAndDropsUnderscores) {
   }
 }
 
-TEST(ColumnName, FollowsInitialismAndUnderscoreRules) {
+TEST(OrmColumnName, FollowsInitialismAndUnderscoreRules) {
   constexpr NameCase kCases[] = {
       // The examples the record convention gives.
       {"PBStreamAddr", "pb_stream_addr"},
@@ -79,7 +79,7 @@ TEST(ColumnName, FollowsInitialismAndUnderscoreRules) {
   }
 }
 
-TEST(TableName, SnakeCaseAndPlural) {
+TEST(OrmTableName, SnakeCaseAndPlural) {
   constexpr NameCase kCases[] = {
       // Every entity of the record schemas.
       {"ZoneInfo", "zone_infos"},

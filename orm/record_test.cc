@@ -20,7 +20,7 @@ google::protobuf::Duration MakeDuration(int64_t seconds, int32_t nanos) {
   return d;
 }
 
-TEST(DurationToNanos, SaturatesAtTheLimits) {
+TEST(OrmDurationToNanos, SaturatesAtTheLimits) {
   struct Case {
     int64_t seconds;
     int32_t nanos;
@@ -46,7 +46,7 @@ TEST(DurationToNanos, SaturatesAtTheLimits) {
   }
 }
 
-TEST(NanosToDuration, BothPartsCarryTheSign) {
+TEST(OrmNanosToDuration, BothPartsCarryTheSign) {
   struct Case {
     int64_t nanos;
     int64_t seconds;
@@ -83,7 +83,7 @@ utils::UUID MessageOfSize(size_t size) {
   return m;
 }
 
-TEST(EncodeStored, RefusesEncodingsLongerThanTheColumn) {
+TEST(OrmEncodeStored, RefusesEncodingsLongerThanTheColumn) {
   struct Case {
     const char* type;
     size_t size;
@@ -109,7 +109,7 @@ TEST(EncodeStored, RefusesEncodingsLongerThanTheColumn) {
   }
 }
 
-TEST(EncodeStored, AbsentIsNullPresentEmptyIsZeroLength) {
+TEST(OrmEncodeStored, AbsentIsNullPresentEmptyIsZeroLength) {
   absl::StatusOr<std::optional<std::string>> absent = EncodeStored(nullptr, "f", "blob");
   ASSERT_TRUE(absent.ok());
   EXPECT_FALSE(absent->has_value());
@@ -120,7 +120,7 @@ TEST(EncodeStored, AbsentIsNullPresentEmptyIsZeroLength) {
   EXPECT_EQ(**present, "");
 }
 
-TEST(IdFromMessage, AbsentIsZeroWrongLengthIsAnError) {
+TEST(OrmIdFromMessage, AbsentIsZeroWrongLengthIsAnError) {
   ormtype::UUID id = *ormtype::UUID::Parse("00112233-4455-6677-8899-aabbccddeeff");
   ASSERT_TRUE(IdFromMessage(nullptr, id).ok());
   EXPECT_TRUE(id.IsZero());
@@ -132,7 +132,7 @@ TEST(IdFromMessage, AbsentIsZeroWrongLengthIsAnError) {
   }
 }
 
-TEST(ReadColumns, AcceptWhatTheDatabaseDeliversAndRefuseOtherKinds) {
+TEST(OrmReadColumns, AcceptWhatTheDatabaseDeliversAndRefuseOtherKinds) {
   bool flag = false;
   ASSERT_TRUE(ReadBoolColumn(int64_t{1}, "flag", flag).ok());  // tinyint(1)
   EXPECT_TRUE(flag);
@@ -150,7 +150,7 @@ TEST(ReadColumns, AcceptWhatTheDatabaseDeliversAndRefuseOtherKinds) {
   EXPECT_EQ(ReadTimeColumn(std::string("2020"), "t", t).message(), "column t: cannot read text as a time");
 }
 
-TEST(DescribeTable, PrintsOneLinePerColumnWithTheAttributesPresent) {
+TEST(OrmDescribeTable, PrintsOneLinePerColumnWithTheAttributesPresent) {
   const Column columns[] = {
       {"Id", "id", "binary(16)", "(UUID_TO_BIN(UUID()))", "", true, false, false},
       {"CustomerId", "customer_id", "binary(16)", "", "idx_customer_id", false, false, false},
