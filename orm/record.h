@@ -90,12 +90,13 @@ int64_t DurationToNanos(const google::protobuf::Duration& d);
 // Whole seconds and the remaining nanoseconds, both with the sign of `nanos`.
 void NanosToDuration(int64_t nanos, google::protobuf::Duration& message);
 
-// The binary encoding of a stored message for a column of `column_type`:
-// absent (nullptr) gives NULL (nullopt), a present message with no field set
-// a zero-length value. An encoding longer than the column holds is refused
-// with an error naming `field`, rather than be cut short by the database.
-absl::StatusOr<std::optional<std::string>> EncodeStored(const google::protobuf::MessageLite* message,
-                                                        std::string_view field, std::string_view column_type);
+// Sets `out` to the binary encoding of a stored message for a column of
+// `column_type`: absent (nullptr) gives NULL (nullopt), a present message with
+// no field set a zero-length value. An encoding longer than the column holds
+// is refused with an error naming `field`, rather than be cut short by the
+// database.
+absl::Status EncodeStored(const google::protobuf::MessageLite* message, std::string_view field,
+                          std::string_view column_type, std::optional<std::string>& out);
 // Decodes a stored message; NULL and a zero-length value give an empty one.
 absl::Status DecodeStored(const std::optional<std::string>& data, std::string_view field,
                           google::protobuf::MessageLite& message);
