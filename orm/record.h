@@ -51,18 +51,28 @@ std::string DescribeTable(std::string_view table, std::string_view record, absl:
 // hook's error ends the conversion; an After hook's error is returned beside
 // the filled result.
 template <typename T>
-struct BeforeToORM {};
+struct BeforeToORM {
+  using NotProvided = void;
+};
 template <typename T>
-struct AfterToORM {};
+struct AfterToORM {
+  using NotProvided = void;
+};
 template <typename T>
-struct BeforeToPB {};
+struct BeforeToPB {
+  using NotProvided = void;
+};
 template <typename T>
-struct AfterToPB {};
+struct AfterToPB {
+  using NotProvided = void;
+};
 
+// Every specialisation provides its hook: one without a fitting Call does
+// not compile, rather than be skipped.
 template <typename Hook, typename = void>
-struct IsHookProvided : std::false_type {};
+struct IsHookProvided : std::true_type {};
 template <typename Hook>
-struct IsHookProvided<Hook, std::void_t<decltype(&Hook::Call)>> : std::true_type {};
+struct IsHookProvided<Hook, std::void_t<typename Hook::NotProvided>> : std::false_type {};
 
 template <typename Hook, typename Target>
 absl::Status RunHook(const Context& ctx, Target& target) {
