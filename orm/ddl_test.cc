@@ -19,7 +19,7 @@ constexpr Column kColumns[] = {
     {"UpdatedAt", "updated_at", "datetime(6)", "", "", false, false, true},
 };
 
-TEST(CreateTableSql, MySql8KeepsTypesAndDefaults) {
+TEST(OrmDdl, MySql8KeepsTypesAndDefaults) {
   EXPECT_EQ(CreateTableSql("zone_infos", kColumns, Dialect::kMySql8),
             "CREATE TABLE `zone_infos` (\n"
             "  `customer_id` binary(16) NOT NULL,\n"
@@ -35,7 +35,7 @@ TEST(CreateTableSql, MySql8KeepsTypesAndDefaults) {
             ")");
 }
 
-TEST(CreateTableSql, MariaDbReplacesUuidDefaultAndBytea) {
+TEST(OrmDdl, MariaDbReplacesUuidDefaultAndBytea) {
   const std::string sql = CreateTableSql("zone_infos", kColumns, Dialect::kMariaDb);
   EXPECT_NE(sql.find("  `data` longblob NULL,\n"), std::string::npos) << sql;
   EXPECT_NE(sql.find("  `id` binary(16) NOT NULL DEFAULT (UNHEX(REPLACE(UUID(),'-',''))),\n"), std::string::npos)
@@ -44,7 +44,7 @@ TEST(CreateTableSql, MariaDbReplacesUuidDefaultAndBytea) {
   EXPECT_EQ(sql.find("UUID_TO_BIN"), std::string::npos) << sql;
 }
 
-TEST(CreateTableSql, AutoIncrementKeyWithoutIndexes) {
+TEST(OrmDdl, AutoIncrementKeyWithoutIndexes) {
   constexpr Column kTrace[] = {{"Id", "id", "bigint", "", "", true, true}, {"Name", "name", "longtext", "", ""}};
   EXPECT_EQ(CreateTableSql("sub_task_traces", kTrace, Dialect::kMariaDb),
             "CREATE TABLE `sub_task_traces` (\n"
@@ -54,7 +54,7 @@ TEST(CreateTableSql, AutoIncrementKeyWithoutIndexes) {
             ")");
 }
 
-TEST(QuoteIdentifier, DoublesBackQuotes) {
+TEST(OrmDdl, QuoteIdentifierDoublesBackQuotes) {
   EXPECT_EQ(QuoteIdentifier("order"), "`order`");
   EXPECT_EQ(QuoteIdentifier("a`b"), "`a``b`");
   EXPECT_EQ(QuoteIdentifier(""), "``");

@@ -15,7 +15,7 @@ namespace {
   return id;
 }
 
-TEST(IdLiteral, WritesUpperCaseHexPerByte) {
+TEST(OrmNotation, IdLiteralWritesUpperCaseHexPerByte) {
   const struct {
     std::string bytes;
     std::string want;
@@ -35,7 +35,7 @@ TEST(IdLiteral, WritesUpperCaseHexPerByte) {
   EXPECT_EQ(absl::StrFormat("customer_id = %s", IdLiteral(Id(std::string(1, '\x0a')))), "customer_id = 0x0A");
 }
 
-TEST(IdValues, BindRawBytesInOrder) {
+TEST(OrmNotation, IdValuesBindRawBytesInOrder) {
   const std::string a(16, '\x01');
   EXPECT_EQ(IdValue(Id(a)), Value(Bytes{a}));
 
@@ -47,13 +47,13 @@ TEST(IdValues, BindRawBytesInOrder) {
   EXPECT_EQ(IdList({}), Value(List{}));
 }
 
-TEST(Pattern, WrapsWithoutEscaping) {
+TEST(OrmNotation, PatternWrapsWithoutEscaping) {
   EXPECT_EQ(Pattern("abc"), "%abc%");
   EXPECT_EQ(Pattern(""), "%%");
   EXPECT_EQ(Pattern("a_b%c"), "%a_b%c%");
 }
 
-TEST(TimeValue, KeepsSecondsAndNanos) {
+TEST(OrmNotation, TimeValueKeepsSecondsAndNanos) {
   google::protobuf::Timestamp t;
   t.set_seconds(-62135596800);  // 0001-01-01T00:00:00Z
   t.set_nanos(999999999);

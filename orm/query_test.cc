@@ -59,7 +59,7 @@ std::vector<RenderCase> RenderCases() {
   };
 }
 
-TEST(RenderWhere, ExpandsAndCombines) {
+TEST(OrmQuery, RenderExpandsAndCombines) {
   for (const RenderCase& c : RenderCases()) {
     SCOPED_TRACE(c.name);
     Query q;
@@ -71,7 +71,7 @@ TEST(RenderWhere, ExpandsAndCombines) {
   }
 }
 
-TEST(RenderWhere, RefusesPlaceholderValueMismatch) {
+TEST(OrmQuery, RenderRefusesPlaceholderValueMismatch) {
   const Condition cases[] = {
       {"a = ?", {}},
       {"a = ? AND b = ?", {int64_t{1}}},
@@ -87,7 +87,7 @@ TEST(RenderWhere, RefusesPlaceholderValueMismatch) {
   }
 }
 
-TEST(Where, LeavesTheOriginalHandleUnchanged) {
+TEST(OrmQuery, WhereLeavesTheOriginalHandleUnchanged) {
   const Query base = Query().Where("a = ?", {int64_t{1}});
   const Query left = base.Where("b = ?", {int64_t{2}});
   const Query right = base.Where("c IN ?", {List{{int64_t{3}}}});
