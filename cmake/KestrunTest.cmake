@@ -45,3 +45,21 @@ function(kestrun_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_property(GLOBAL APPEND PROPERTY KESTRUN_FUZZERS ${name})
 endfunction()
+
+# Where the private database server of the database tests keeps its data
+# directory, Unix socket and pid file (orm/testing/db_server.sh).
+set(KESTRUN_TEST_DB_DIR ${CMAKE_BINARY_DIR}/orm_test_db)
+
+# kestrun_db_test(NAME SOURCES a_test.cc ... LIBS lib ... [PROPERTIES prop value ...])
+# A kestrun_test whose tests talk to the private database server: each test
+# requires the server fixture and finds the server's socket in
+# KESTRUN_TEST_DB_SOCKET; orm::testing::Database connects to it.
+function(kestrun_db_test name)
+  if(NOT KESTRUN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  kestrun_test(${name} SOURCES ${T_SOURCES} LIBS kestrun_orm_testing ${T_LIBS}
+    PROPERTIES FIXTURES_REQUIRED kestrun_db ENVIRONMENT KESTRUN_TEST_DB_SOCKET=${KESTRUN_TEST_DB_DIR}/sock
+               ${T_PROPERTIES})
+endfunction()

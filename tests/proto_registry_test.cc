@@ -43,7 +43,9 @@ TEST(ProtoRegistry, ListHoldsTheSharedSchemas) {
                            "options/orm.proto", "query/collection_operators.proto",
                            "protoc-gen-openapiv2/options/annotations.proto",
                            "rpc/errdetails/error_details.proto", "rpc/errfields/error_fields.proto",
-                           "resource.proto", "google/rpc/code.proto"}) {
+                           "resource.proto", "google/rpc/code.proto", "robot/pose.proto",
+                           "robot/base_station_cloud.proto", "robot/map_transmission.proto",
+                           "cloud/meta_backend.proto", "cloud/permission.proto"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), want), files.end()) << want;
   }
   // Schemas of tests are not part of the catalogue.
