@@ -49,18 +49,6 @@ bool Parenthesised(std::string_view text, size_t pos) {
   return before > 0 && text[before - 1] == '(' && after < text.size() && text[after] == ')';
 }
 
-Scalar ToScalar(const Value& value) {
-  return std::visit(
-      [](const auto& v) -> Scalar {
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, List>) {
-          return std::monostate();  // unreachable: lists are expanded by the caller
-        } else {
-          return v;
-        }
-      },
-      value);
-}
-
 // Appends one condition with its placeholders expanded.
 absl::Status RenderCondition(const Condition& condition, Query::Rendered& out) {
   const std::string_view text = condition.text;
@@ -74,12 +62,12 @@ absl::Status RenderCondition(const Condition& condition, Query::Rendered& out) {
     out.sql.append(text.substr(copied, at[i] - copied));
     copied = at[i] + 1;
     const Value& value = condition.values[i];
-    const List* list = std::get_if<List>(&value);
-    if (list == nullptr) {
+    if (std::optional<Scalar> scalar = AsScalar(value)) {
       out.sql.push_back('?');
-      out.params.push_back(ToScalar(value));
+      out.params.push_back(*std::move(scalar));
       continue;
     }
+    const List* list = std::get_if<List>(&value);
     const bool own_parens = !Parenthesised(text, at[i]);
     if (own_parens) out.sql.push_back('(');
     if (list->items.empty()) {
@@ -97,6 +85,18 @@ absl::Status RenderCondition(const Condition& condition, Query::Rendered& out) {
 }
 
 }  // namespace
+
+std::optional<Scalar> AsScalar(const Value& value) {
+  return std::visit(
+      [](const auto& v) -> std::optional<Scalar> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, List>) {
+          return std::nullopt;
+        } else {
+          return Scalar(v);
+        }
+      },
+      value);
+}
 
 Query Query::Where(std::string condition, std::vector<Value> values) const {
   Query next = *this;

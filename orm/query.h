@@ -7,6 +7,7 @@
 #define KESTRUN_ORM_QUERY_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,6 +48,9 @@ struct List {
 
 // A value bound to one "?" of a condition, or read from one column.
 using Value = std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, TimePoint, List>;
+
+// The value as one bound parameter; std::nullopt for a List.
+std::optional<Scalar> AsScalar(const Value& value);
 
 struct Condition {
   std::string text;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -214,7 +215,8 @@ absl::Status Database::Insert(std::string_view table, absl::Span<const Column> c
     bool omitted = false;
     for (std::string_view o : omit) omitted = omitted || o == columns[i].name;
     if (omitted) continue;
-    if (std::holds_alternative<List>(values[i])) {
+    std::optional<Scalar> scalar = AsScalar(values[i]);
+    if (!scalar) {
       return absl::InvalidArgumentError(absl::StrCat("a list cannot be stored in column ", std::string(columns[i].name)));
     }
     if (!params.empty()) {
@@ -223,15 +225,7 @@ absl::Status Database::Insert(std::string_view table, absl::Span<const Column> c
     }
     names.append(QuoteIdentifier(columns[i].name));
     marks.push_back('?');
-    params.push_back(std::visit(
-        [](const auto& v) -> Scalar {
-          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, List>) {
-            return std::monostate();  // refused above
-          } else {
-            return v;
-          }
-        },
-        values[i]));
+    params.push_back(*std::move(scalar));
   }
   return Run("INSERT INTO " + QuoteIdentifier(table) + " (" + names + ") VALUES (" + marks + ")", params).status();
 }
