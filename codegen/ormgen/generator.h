@@ -1,0 +1,27 @@
+// protoc-gen-kestrun-orm: for every message of a schema file that carries
+// `option (orm.opts) = { ormable: true }`, a database record <E>ORM with its
+// column metadata and its conversions to and from the message, written to
+// <stem>.orm.h and <stem>.orm.cc.
+//
+// Parameter: "hooks=<header>" (may be repeated, comma-separated): a header
+// with conversion hook specialisations, included at the end of the generated
+// header so that every user of a record sees the same hooks.
+#ifndef KESTRUN_CODEGEN_ORMGEN_GENERATOR_H_
+#define KESTRUN_CODEGEN_ORMGEN_GENERATOR_H_
+
+#include <string>
+
+#include "google/protobuf/compiler/code_generator.h"
+
+namespace kestrun::ormgen {
+
+class OrmGenerator : public google::protobuf::compiler::CodeGenerator {
+ public:
+  bool Generate(const google::protobuf::FileDescriptor* file, const std::string& parameter,
+                google::protobuf::compiler::GeneratorContext* context, std::string* error) const override;
+  uint64_t GetSupportedFeatures() const override { return FEATURE_PROTO3_OPTIONAL; }
+};
+
+}  // namespace kestrun::ormgen
+
+#endif  // KESTRUN_CODEGEN_ORMGEN_GENERATOR_H_
