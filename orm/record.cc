@@ -80,9 +80,10 @@ void NanosToDuration(int64_t nanos, google::protobuf::Duration& message) {
   message.set_nanos(static_cast<int32_t>(nanos % kNanosPerSecond));
 }
 
-absl::StatusOr<std::optional<std::string>> EncodeStored(const google::protobuf::MessageLite* message,
-                                                        std::string_view field, std::string_view column_type) {
-  if (message == nullptr) return std::optional<std::string>();
+absl::Status EncodeStored(const google::protobuf::MessageLite* message, std::string_view field,
+                          std::string_view column_type, std::optional<std::string>& out) {
+  out.reset();
+  if (message == nullptr) return absl::OkStatus();
   std::string data;
   if (!message->SerializeToString(&data)) return absl::InvalidArgumentError(absl::StrFormat("cannot encode %s", field));
   const size_t capacity = BinaryColumnCapacity(column_type);
@@ -90,7 +91,8 @@ absl::StatusOr<std::optional<std::string>> EncodeStored(const google::protobuf::
     return absl::InvalidArgumentError(absl::StrFormat("%s: encoding of %d bytes is longer than its %s column holds (%d)",
                                                       field, data.size(), column_type, capacity));
   }
-  return std::optional<std::string>(std::move(data));
+  out = std::move(data);
+  return absl::OkStatus();
 }
 
 absl::Status DecodeStored(const std::optional<std::string>& data, std::string_view field,

@@ -51,18 +51,28 @@ std::string DescribeTable(std::string_view table, std::string_view record, absl:
 // hook's error ends the conversion; an After hook's error is returned beside
 // the filled result.
 template <typename T>
-struct BeforeToORM {};
+struct BeforeToORM {
+  using NotProvided = void;
+};
 template <typename T>
-struct AfterToORM {};
+struct AfterToORM {
+  using NotProvided = void;
+};
 template <typename T>
-struct BeforeToPB {};
+struct BeforeToPB {
+  using NotProvided = void;
+};
 template <typename T>
-struct AfterToPB {};
+struct AfterToPB {
+  using NotProvided = void;
+};
 
+// Every specialisation provides its hook: one without a fitting Call does
+// not compile, rather than be skipped.
 template <typename Hook, typename = void>
-struct IsHookProvided : std::false_type {};
+struct IsHookProvided : std::true_type {};
 template <typename Hook>
-struct IsHookProvided<Hook, std::void_t<decltype(&Hook::Call)>> : std::true_type {};
+struct IsHookProvided<Hook, std::void_t<typename Hook::NotProvided>> : std::false_type {};
 
 template <typename Hook, typename Target>
 absl::Status RunHook(const Context& ctx, Target& target) {
@@ -90,12 +100,13 @@ int64_t DurationToNanos(const google::protobuf::Duration& d);
 // Whole seconds and the remaining nanoseconds, both with the sign of `nanos`.
 void NanosToDuration(int64_t nanos, google::protobuf::Duration& message);
 
-// The binary encoding of a stored message for a column of `column_type`:
-// absent (nullptr) gives NULL (nullopt), a present message with no field set
-// a zero-length value. An encoding longer than the column holds is refused
-// with an error naming `field`, rather than be cut short by the database.
-absl::StatusOr<std::optional<std::string>> EncodeStored(const google::protobuf::MessageLite* message,
-                                                        std::string_view field, std::string_view column_type);
+// Sets `out` to the binary encoding of a stored message for a column of
+// `column_type`: absent (nullptr) gives NULL (nullopt), a present message with
+// no field set a zero-length value. An encoding longer than the column holds
+// is refused with an error naming `field`, rather than be cut short by the
+// database.
+absl::Status EncodeStored(const google::protobuf::MessageLite* message, std::string_view field,
+                          std::string_view column_type, std::optional<std::string>& out);
 // Decodes a stored message; NULL and a zero-length value give an empty one.
 absl::Status DecodeStored(const std::optional<std::string>& data, std::string_view field,
                           google::protobuf::MessageLite& message);

@@ -96,28 +96,29 @@ TEST(OrmEncodeStored, RefusesEncodingsLongerThanTheColumn) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.type << " " << c.size);
     const utils::UUID m = MessageOfSize(c.size);
-    absl::StatusOr<std::optional<std::string>> got = EncodeStored(&m, "start_point", c.type);
+    std::optional<std::string> got;
+    absl::Status st = EncodeStored(&m, "start_point", c.type, got);
     if (c.fits) {
-      ASSERT_TRUE(got.ok()) << got.status();
-      ASSERT_TRUE(got->has_value());
-      EXPECT_EQ((*got)->size(), c.size);
+      ASSERT_TRUE(st.ok()) << st;
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(got->size(), c.size);
     } else {
-      EXPECT_EQ(got.status().code(), absl::StatusCode::kInvalidArgument);
-      EXPECT_THAT(std::string(got.status().message()), testing::StartsWith("start_point: "));
-      EXPECT_THAT(std::string(got.status().message()), testing::HasSubstr(c.type));
+      EXPECT_EQ(st.code(), absl::StatusCode::kInvalidArgument);
+      EXPECT_THAT(std::string(st.message()), testing::StartsWith("start_point: "));
+      EXPECT_THAT(std::string(st.message()), testing::HasSubstr(c.type));
     }
   }
 }
 
 TEST(OrmEncodeStored, AbsentIsNullPresentEmptyIsZeroLength) {
-  absl::StatusOr<std::optional<std::string>> absent = EncodeStored(nullptr, "f", "blob");
-  ASSERT_TRUE(absent.ok());
-  EXPECT_FALSE(absent->has_value());
+  std::optional<std::string> absent = "old";
+  ASSERT_TRUE(EncodeStored(nullptr, "f", "blob", absent).ok());
+  EXPECT_FALSE(absent.has_value());
   const utils::UUID empty;
-  absl::StatusOr<std::optional<std::string>> present = EncodeStored(&empty, "f", "blob");
-  ASSERT_TRUE(present.ok());
-  ASSERT_TRUE(present->has_value());
-  EXPECT_EQ(**present, "");
+  std::optional<std::string> present;
+  ASSERT_TRUE(EncodeStored(&empty, "f", "blob", present).ok());
+  ASSERT_TRUE(present.has_value());
+  EXPECT_EQ(*present, "");
 }
 
 TEST(OrmIdFromMessage, AbsentIsZeroWrongLengthIsAnError) {
