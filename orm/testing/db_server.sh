@@ -29,15 +29,21 @@ server_pid() {
   echo "$pid"
 }
 
+# Whether process $1 still runs (a finished server that its new parent has
+# not reaped yet is a zombie and counts as stopped).
+running() {
+  [ -r "/proc/$1/status" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null
+}
+
 stop_server() {
   local pid
   if pid=$(server_pid); then
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 300); do
-      [ -d "/proc/$pid" ] || break
+      running "$pid" || break
       sleep 0.1
     done
-    if [ -d "/proc/$pid" ]; then
+    if running "$pid"; then
       echo "db_server: server $pid ignored TERM for 30 s, killing it" >&2
       kill -KILL "$pid" 2>/dev/null || true
       sleep 0.5

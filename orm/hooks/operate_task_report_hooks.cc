@@ -1,0 +1,55 @@
+#include "orm/hooks/operate_task_report_hooks.h"
+
+#include "absl/strings/str_format.h"
+#include "orm/notation.h"
+
+namespace manage_task_map {
+
+using ::kestrun::orm::IdLiteral;
+using ::kestrun::orm::TimeValue;
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListTaskReport(const ListTaskReportReq& request,
+                                                           const ::kestrun::orm::Context& ctx,
+                                                           ::kestrun::orm::Query query) {
+  if (!request.has_filter()) return query;
+  const ListTaskReportReqFilter& f = request.filter();
+  if (f.has_customer_id()) query = query.Where(absl::StrFormat("customer_id = %s", IdLiteral(f.customer_id())));
+  if (f.has_task_schedule_id()) {
+    query = query.Where(absl::StrFormat("task_schedule_id = %s", IdLiteral(f.task_schedule_id())));
+  }
+  // Both bounds exclusive, both on the start of the run; one bound alone
+  // does not filter.
+  if (f.has_start_time() && f.has_finish_time()) {
+    query = query.Where("start_time > ? AND start_time < ?", {TimeValue(f.start_time()), TimeValue(f.finish_time())});
+  }
+  if (f.has_device_id()) query = query.Where(absl::StrFormat("device_id = %s", IdLiteral(f.device_id())));
+  if (f.device_ids().uuids_size() > 0) {
+    query = query.Where("device_id IN ?", {::kestrun::orm::IdList(f.device_ids().uuids())});
+  }
+  return query;
+}
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListSubTaskReport(const ListSubTaskReportReq& request,
+                                                              const ::kestrun::orm::Context& ctx,
+                                                              ::kestrun::orm::Query query) {
+  if (!request.has_filter()) return query;
+  const ListSubTaskReportReqFilter& f = request.filter();
+  if (f.has_task_report_id()) {
+    query = query.Where(absl::StrFormat("task_report_id = %s", IdLiteral(f.task_report_id())));
+  }
+  if (f.has_sub_task_id()) query = query.Where(absl::StrFormat("sub_task_id = %s", IdLiteral(f.sub_task_id())));
+  return query;
+}
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListSubTaskTrace(const ListSubTaskTraceReq& request,
+                                                             const ::kestrun::orm::Context& ctx,
+                                                             ::kestrun::orm::Query query) {
+  if (!request.has_filter()) return query;
+  const ListSubTaskTraceReqFilter& f = request.filter();
+  if (f.has_sub_task_report_id()) {
+    query = query.Where(absl::StrFormat("sub_task_report_id = %s", IdLiteral(f.sub_task_report_id())));
+  }
+  return query;
+}
+
+}  // namespace manage_task_map

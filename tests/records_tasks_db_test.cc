@@ -1,0 +1,575 @@
+// The task, report, work order, dirt-detection, alert, diagnostic and
+// reminder records and their list filters against a real database server:
+// every table created from its record's columns, every record round-tripped
+// through INSERT and SELECT, and every list filter's conditions run as the
+// WHERE clause of a SELECT over rows chosen to show what they select.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "absl/strings/str_format.h"
+#include "cloud/operate_alert.orm.h"
+#include "cloud/operate_daily_report.orm.h"
+#include "cloud/operate_diagnostic.orm.h"
+#include "cloud/operate_msg_remind.orm.h"
+#include "cloud/operate_sub_task.orm.h"
+#include "cloud/operate_task.orm.h"
+#include "cloud/operate_task_report.orm.h"
+#include "cloud/operate_task_schedule.orm.h"
+#include "cloud/operate_water_data.orm.h"
+#include "cloud/operate_work_order.orm.h"
+#include "google/protobuf/text_format.h"
+#include "google/protobuf/util/message_differencer.h"
+#include "gtest/gtest.h"
+#include "orm/hooks/operate_daily_report_hooks.h"
+#include "orm/hooks/operate_diagnostic_hooks.h"
+#include "orm/hooks/operate_msg_remind_hooks.h"
+#include "orm/hooks/operate_sub_task_hooks.h"
+#include "orm/hooks/operate_task_hooks.h"
+#include "orm/hooks/operate_task_report_hooks.h"
+#include "orm/hooks/operate_task_schedule_hooks.h"
+#include "orm/query.h"
+#include "orm/testing/database.h"
+
+namespace manage_task_map {
+namespace {
+
+using ::kestrun::orm::Bytes;
+using ::kestrun::orm::Context;
+using ::kestrun::orm::Query;
+using ::kestrun::orm::Value;
+using ::kestrun::orm::testing::Database;
+namespace db = ::kestrun::orm::testing;
+using Keys = std::set<int>;
+
+// Identifier n in text format: fifteen zero bytes and n.
+std::string U(int n) {
+  return absl::StrFormat(R"({ uuid: "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\%03o" })", n);
+}
+
+// The same identifier as 36 characters of text.
+std::string UText(int n) { return absl::StrFormat("00000000-0000-0000-0000-0000000000%02x", n); }
+
+template <typename M>
+M Parse(const std::string& text) {
+  M m;
+  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &m)) << text;
+  return m;
+}
+
+// The record type of a message type.
+template <typename E>
+using RecordOf = typename decltype(ToORM(std::declval<const E&>(), std::declval<const Context&>()))::value_type;
+
+class RecordsTasksDb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    absl::StatusOr<std::unique_ptr<Database>> connected = Database::Connect();
+    ASSERT_TRUE(connected.ok()) << connected.status();
+    db_ = *std::move(connected);
+    for (absl::Status st : {
+             db::CreateTable<TaskScheduleORM>(*db_),
+             db::CreateTable<SubTaskORM>(*db_),
+             db::CreateTable<TaskORM>(*db_),
+             db::CreateTable<SubTaskRelationORM>(*db_),
+             db::CreateTable<TaskReportORM>(*db_),
+             db::CreateTable<SubTaskReportORM>(*db_),
+             db::CreateTable<SubTaskTraceORM>(*db_),
+             db::CreateTable<DailyReportORM>(*db_),
+             db::CreateTable<RobotDailyReportORM>(*db_),
+             db::CreateTable<WorkOrderORM>(*db_),
+             db::CreateTable<DirtyDetectDataORM>(*db_),
+             db::CreateTable<AlertORM>(*db_),
+             db::CreateTable<DeviceAlertTimeORM>(*db_),
+             db::CreateTable<DiagEventInfoORM>(*db_),
+             db::CreateTable<LastDiagEventTimeORM>(*db_),
+             db::CreateTable<SmsTemplateORM>(*db_),
+             db::CreateTable<MsgDefinitionORM>(*db_),
+             db::CreateTable<NotifyConfigORM>(*db_),
+             db::CreateTable<NotifyRecordORM>(*db_),
+         }) {
+      ASSERT_TRUE(st.ok()) << st;
+    }
+  }
+
+  // Inserts the message that `text` describes, leaving the columns in `omit`
+  // to their database defaults.
+  template <typename E>
+  void Put(const std::string& text, absl::Span<const std::string_view> omit = {}) {
+    const E message = Parse<E>(text);
+    absl::StatusOr<RecordOf<E>> record = ToORM(message, Context());
+    ASSERT_TRUE(record.ok()) << record.status();
+    absl::Status st = db::Insert(*db_, *record, omit);
+    ASSERT_TRUE(st.ok()) << st;
+  }
+
+  // Every row of E's table, as messages.
+  template <typename E>
+  std::vector<E> All() {
+    absl::StatusOr<std::vector<RecordOf<E>>> rows = db::Select<RecordOf<E>>(*db_);
+    EXPECT_TRUE(rows.ok()) << rows.status();
+    std::vector<E> out;
+    if (!rows.ok()) return out;
+    for (const RecordOf<E>& r : *rows) {
+      absl::StatusOr<E> m = r.ToPB(Context());
+      EXPECT_TRUE(m.ok()) << m.status();
+      if (m.ok()) out.push_back(*std::move(m));
+    }
+    return out;
+  }
+
+  // The last key bytes of the rows of R that a hook's query selects.
+  template <typename R>
+  Keys Selected(const absl::StatusOr<Query>& query) {
+    EXPECT_TRUE(query.ok()) << query.status();
+    if (!query.ok()) return {};
+    absl::StatusOr<std::vector<R>> rows = db::Select<R>(*db_, *query);
+    EXPECT_TRUE(rows.ok()) << rows.status();
+    Keys keys;
+    if (rows.ok()) {
+      for (const R& r : *rows) keys.insert(r.Id.bytes()[15]);
+    }
+    return keys;
+  }
+
+  // A message written in full reads back as `want_text` (by default as it was written).
+  template <typename E>
+  void ExpectRoundTrip(const std::string& text, const std::string& want_text = "") {
+    SCOPED_TRACE(E::descriptor()->name());
+    Put<E>(text);
+    const std::vector<E> rows = All<E>();
+    ASSERT_EQ(rows.size(), 1u);
+    const E want = Parse<E>(want_text.empty() ? text : want_text);
+    EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(rows[0], want))
+        << "got:  " << rows[0].ShortDebugString() << "\nwant: " << want.ShortDebugString();
+  }
+
+  // An empty message stored with the key left to the database reads back
+  // as the conversions alone make it (zero identifiers, empty stored
+  // messages, absent times), with a key of the database's own.
+  template <typename E>
+  void ExpectEmptyRoundTrip() {
+    SCOPED_TRACE(E::descriptor()->name());
+    Put<E>("", {"id"});
+    const std::vector<E> rows = All<E>();
+    ASSERT_EQ(rows.size(), 1u);
+    absl::StatusOr<E> want = ToORM(E(), Context())->ToPB(Context());
+    ASSERT_TRUE(want.ok()) << want.status();
+    E got = rows[0];
+    const google::protobuf::FieldDescriptor* key = E::descriptor()->FindFieldByLowercaseName("id");
+    EXPECT_TRUE(got.GetReflection()->HasField(got, key) ||
+                key->type() == google::protobuf::FieldDescriptor::TYPE_INT64);
+    got.GetReflection()->ClearField(&got, key);
+    want->GetReflection()->ClearField(&*want, key);
+    EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(got, *want))
+        << "got:  " << got.ShortDebugString() << "\nwant: " << want->ShortDebugString();
+  }
+
+  std::unique_ptr<Database> db_;
+};
+
+template <typename Req>
+Req Request(const std::string& text) {
+  return Parse<Req>(text);
+}
+
+// ---------------------------------------------------------------- records
+
+TEST_F(RecordsTasksDb, EveryRecordRoundTripsThroughItsTable) {
+  // Times keep microseconds in their columns, so none here is finer.
+  const std::string t = "{ seconds: 1700000000 nanos: 123456000 }";
+  ExpectRoundTrip<TaskSchedule>("Id " + U(1) + " TaskId " + U(2) + " RobotId " + U(3) +
+                                R"( Name: "nightly é" CronTime: -5 CronInterval: 86400 )"
+                                "ScheduleType: ScheduleTypeNormal CreatedAt " +
+                                t + " NextVersion " + U(4) + " IsDisabled: -1 CustomerId " + U(5) +
+                                " RunDura { seconds: -3600 nanos: -5 } RunType: ScheduleRunTypeCycle CycleTimes: "
+                                "9223372036854775807");
+  // The repeated work list has no column: only its stored form comes back.
+  const std::string sub_task = "Id " + U(1) + " Type: SubTaskDescTypeStation" + R"( Desc: "sink")" + " ZoneID " + U(2) +
+                               " CreatedAt " + t + " NextVersion " + U(3) + " SegID " + U(4) + " SegSetId " + U(5) +
+                               " WcCleanSubTaskType: URINAL_GROUND stay_seconds: 30 CompartmentId " + U(6) +
+                               " toilet_work_list { work_list: [OPEN_TOILET_LID, 40, TOILET_FLUSH] }";
+  ExpectRoundTrip<SubTask>(sub_task + " work_list: [PICK_TRASH, RETRACT_ARM, TOILET_FLUSH]", sub_task);
+  ExpectRoundTrip<Task>("Id " + U(1) + R"( Name: "lobby" Type: TaskTypeCruise MapId )" + U(2) + " CreatedAt " + t +
+                        " NextVersion " + U(3) + " CustomerId " + U(4) +
+                        " WcCleanTaskType: 7 ObservationPoint { X: 1.5 Y: -2.25 yaw: 3.125 } RobotId " + U(5) +
+                        R"( Cron: "0 3 * * *" TimeZone: "Asia/Tokyo" ScheduleType: ScheduleTypeUnknow )"
+                        "RunType: ScheduleRunTypeOnce IsDisabled: Able IsTemplate: true ImmediateTaskSourceId " +
+                        U(6) +
+                        " comp_clean_mode: COMPARTMENT_CLEAN_MODE_INSPECT demo_mode: true "
+                        "vlm_large_dirt_recognize: true");
+  ExpectRoundTrip<SubTaskRelation>("task_id " + U(2) + " sub_task_id " + U(3) + " order: -7 DeletedAt " + t + " Id " +
+                                   U(1));
+  ExpectRoundTrip<TaskReport>("id " + U(1) + " created_at " + t + " deleted_at " + t + " customer_id " + U(2) +
+                              " task_schedule_id " + U(3) +
+                              " start_time { seconds: 0 } finish_time { seconds: 253402300799 nanos: 999999000 } "
+                              R"(status: TaskReportStatusFail type: BsTaskTypeSelfClean fail_message: "jammed" )"
+                              "device_id " +
+                              U(4) + " execution_time { seconds: 5400 nanos: 1 }");
+  ExpectRoundTrip<SubTaskReport>(
+      "id " + U(1) + " created_at " + t + " task_report_id " + U(2) + " sub_task_id " + U(3) + " start_time " + t +
+      R"( status: TaskReportStatusDone Type: SubTaskDescTypeClean Desc: "d" clean_area: 12.5 fail_message: "" )"
+      "water_cost: 30 power_cost: -2 execution_time { seconds: 1 } "
+      "cover_points { poses { X: 1 Y: 2 yaw: 3 } poses {} poses { yaw: -1 } }");
+  ExpectRoundTrip<SubTaskTrace>("id: 42 sub_task_report_id " + U(2) + " timestamp " + t +
+                                " pose { X: -0.5 Y: 1e300 yaw: 0 }");
+  ExpectRoundTrip<DailyReport>("id " + U(1) + " customer_id " + U(2) + " start_time " + t + " finish_time " + t +
+                               " sub_task_maps { sub_task_map { zone_id " + U(3) + " sub_task_report_id " + U(4) +
+                               R"( zone_name: "west" } sub_task_map {} } clean_area: 0.25 clean_duration: 3600 )"
+                               "clean_times: 2");
+  ExpectRoundTrip<RobotDailyReport>("id " + U(1) + " robot_id " + U(2) + " daily_report_id " + U(3) +
+                                    R"( water_cost: 1 power_cost: 2 supply_duration: 3 self_clean_duration: 4 )"
+                                    R"(robot_name: "r-1")");
+  // Identifiers inside a stored message travel unchecked, 15 bytes too.
+  ExpectRoundTrip<WorkOrder>("Id " + U(1) + R"( Type: WorkOrderTypeRepair Desc: "leak" Creater )" + U(2) +
+                             " CreatedAt " + t + " DeviceId " + U(3) + " CustomerId " + U(4) +
+                             R"( Status: WorkOrderStatusProcessing UpdatedAt )" + t +
+                             R"( Phone: "+81 3" Materials { uuids )" + U(5) +
+                             R"( uuids { uuid: "fifteen bytes.." } } name: "n" Principal: "p")");
+  ExpectRoundTrip<DirtyDetectData>("Id " + U(1) + " CreatedAt " + t + R"( Type: stubborn_dirty S3Key: "k/1" )" +
+                                   R"(S3Bucket: "b" TaskId )" + U(2) + " RobotId " + U(3) +
+                                   R"( RobotName: "r" ContentLength: 4096)");
+  ExpectRoundTrip<Alert>("Id " + U(1) + " AlertTime " + t +
+                         R"( ErrCode: "E1" OriginalMessage: "{\"a\":1}" AlertMessage: "m" AlertLevel: CUSTOMER )" +
+                         R"(DeviceName: "dev" DeviceId )" + U(2) +
+                         R"( ServiceName: "svc" LogId: "l" ExceptionLevel: P3)");
+  ExpectRoundTrip<DeviceAlertTime>("Id " + U(1) + " LastAlertTime " + t + R"( DeviceName: "dev")");
+  ExpectRoundTrip<DiagEventInfo>("id " + U(1) +
+                                 " event_id: 1234 level: LEVEL_SLIGHT model: MODEL_SYSTEMD_MONITOR "
+                                 "occur_time " +
+                                 t + R"( event_desc: "lidar" status: EXIST_STATUS failure_type: CURRENT device_id )" +
+                                 U(2) + R"( device_name: "dn" recover_time )" + t + " create_time " + t +
+                                 R"( event_influence: "i" CustomerId )" + U(3) +
+                                 R"( handle_advise: "h" visible_level: FAE)");
+  ExpectRoundTrip<LastDiagEventTime>("id " + U(1) + " last_diag_event_time " + t + " device_id " + U(2) +
+                                     " type: CURRENT");
+  ExpectRoundTrip<SmsTemplate>("id " + U(1) + " customer_id " + U(2) + R"( template_id: "SMS_1" created_at )" + t);
+  ExpectRoundTrip<MsgDefinition>("id " + U(1) + " customer_id " + U(2) +
+                                 R"( name: "n" msg: "m" deleted: 3 created_at )" + t +
+                                 R"( notify_content: "c" sms_template_id: "s" vms_template_id: "v")");
+  ExpectRoundTrip<NotifyConfig>("id " + U(1) + " customer_id " + U(2) +
+                                R"( phone_number: "110" device_id: "dev-9" notify_type: NOTIFY_TYPE_VOICE_AND_SMS )"
+                                "msg_def_id " +
+                                U(3) + " deleted: 1 created_at " + t);
+  ExpectRoundTrip<NotifyRecord>("id " + U(1) + " created_at " + t + " message_id " + U(2) + " config_id " + U(3) +
+                                " notified_at " + t +
+                                R"( notified: NOTIFIED_STATUS_VOICE_AND_SMS error_message: "e" phone_number: "p" )"
+                                R"(notify_type: NOTIFY_TYPE_VOICE_FALLBACK sms_template_id: "s" vms_template_id: "v")");
+}
+
+TEST_F(RecordsTasksDb, EmptyRecordsTakeTheirKeysFromTheDatabase) {
+  ExpectEmptyRoundTrip<TaskSchedule>();
+  ExpectEmptyRoundTrip<SubTask>();
+  ExpectEmptyRoundTrip<Task>();
+  ExpectEmptyRoundTrip<SubTaskRelation>();
+  ExpectEmptyRoundTrip<TaskReport>();
+  ExpectEmptyRoundTrip<SubTaskReport>();
+  ExpectEmptyRoundTrip<SubTaskTrace>();
+  ExpectEmptyRoundTrip<DailyReport>();
+  ExpectEmptyRoundTrip<RobotDailyReport>();
+  ExpectEmptyRoundTrip<WorkOrder>();
+  ExpectEmptyRoundTrip<DirtyDetectData>();
+  ExpectEmptyRoundTrip<Alert>();
+  ExpectEmptyRoundTrip<DeviceAlertTime>();
+  ExpectEmptyRoundTrip<DiagEventInfo>();
+  ExpectEmptyRoundTrip<LastDiagEventTime>();
+  ExpectEmptyRoundTrip<SmsTemplate>();
+  ExpectEmptyRoundTrip<MsgDefinition>();
+  ExpectEmptyRoundTrip<NotifyConfig>();
+  ExpectEmptyRoundTrip<NotifyRecord>();
+  // The trace keys count up.
+  Put<SubTaskTrace>("", {"id"});
+  const std::vector<SubTaskTrace> traces = All<SubTaskTrace>();
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(traces[0].id() + 1, traces[1].id());
+}
+
+TEST_F(RecordsTasksDb, CoverPointsFillTheirBlobColumnAndNoMore) {
+  pose::Poses full;
+  for (int i = 0; i < 2255; ++i) {
+    pose::Pose* p = full.add_poses();
+    p->set_x(1);
+    p->set_y(2);
+    p->set_yaw(3);
+  }
+  for (int i = 0; i < 7; ++i) {
+    pose::Pose* p = full.add_poses();
+    p->set_x(1);
+    p->set_y(2);
+  }
+  ASSERT_EQ(full.ByteSizeLong(), 65535u);  // the column's capacity
+
+  SubTaskReport report = Parse<SubTaskReport>("id " + U(1));
+  *report.mutable_cover_points() = full;
+  absl::StatusOr<SubTaskReportORM> record = ToORM(report, Context());
+  ASSERT_TRUE(record.ok()) << record.status();
+  ASSERT_TRUE(db::Insert(*db_, *record).ok());
+  const std::vector<SubTaskReport> rows = All<SubTaskReport>();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(rows[0].cover_points(), full));
+
+  // 2,260 full poses no longer fit: the conversion refuses them rather than
+  // let the database cut or refuse them.
+  pose::Poses over;
+  for (int i = 0; i < 2260; ++i) {
+    pose::Pose* p = over.add_poses();
+    p->set_x(1);
+    p->set_y(2);
+    p->set_yaw(3);
+  }
+  ASSERT_EQ(over.ByteSizeLong(), 65540u);
+  report = Parse<SubTaskReport>("id " + U(2));
+  *report.mutable_cover_points() = over;
+  absl::StatusOr<SubTaskReportORM> refused = ToORM(report, Context());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.status().message().find("cover_points"), std::string::npos) << refused.status();
+
+  // The database refuses one byte beyond the column's capacity as well.
+  SubTaskReportORM raw = *record;
+  raw.Id = *::kestrun::ormtype::UUID::FromBytes(std::string(15, '\0') + '\3');
+  raw.CoverPoints = std::string(65536, '\x0a');
+  EXPECT_FALSE(db::Insert(*db_, raw).ok());
+  EXPECT_EQ(All<SubTaskReport>().size(), 1u);
+}
+
+// ---------------------------------------------------------------- list filters
+
+TEST_F(RecordsTasksDb, TaskScheduleFilter) {
+  Put<TaskSchedule>("Id " + U(1) + " TaskId " + U(10) + " ScheduleType: ScheduleTypeNormal");
+  Put<TaskSchedule>("Id " + U(2) + " TaskId " + U(10));
+  Put<TaskSchedule>("Id " + U(3) + " TaskId " + U(11) + " ScheduleType: ScheduleTypeNormal RobotId " + U(20));
+  auto list = [&](const std::string& filter) {
+    return Selected<TaskScheduleORM>(BeforeListTaskSchedule(Request<ListTaskScheduleReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list(""), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter {}"), Keys({2}));
+  EXPECT_EQ(list("filter { TaskId " + U(10) + " ScheduleType: ScheduleTypeNormal }"), Keys({1}));
+  EXPECT_EQ(list("filter { RobotId " + U(20) + " ScheduleType: ScheduleTypeNormal }"), Keys({3}));
+  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeUnknow }"), Keys({}));
+}
+
+TEST_F(RecordsTasksDb, SubTaskFilter) {
+  Put<SubTask>("Id " + U(1) + " ZoneID " + U(10));
+  Put<SubTask>("Id " + U(2) + " ZoneID " + U(11) + " NextVersion " + U(30));
+  Put<SubTask>("Id " + U(3) + " ZoneID " + U(11));
+  auto list = [&](const std::string& filter) {
+    return Selected<SubTaskORM>(BeforeListSubTask(Request<ListSubTaskReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list(""), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter {}"), Keys({1, 2, 3}));
+  // The "(?)" form filled with two and with three identifiers, and with none.
+  EXPECT_EQ(list("filter { ids { uuids " + U(1) + " uuids " + U(3) + " } }"), Keys({1, 3}));
+  EXPECT_EQ(list("filter { ids { uuids " + U(3) + " uuids " + U(2) + " uuids " + U(9) + " } ZoneID " + U(11) + " }"),
+            Keys({2, 3}));
+  EXPECT_EQ(list("filter { ids {} }"), Keys({}));
+  // The zero identifier selects the rows stored without a next version.
+  EXPECT_EQ(
+      list(R"(filter { NextVersion { uuid: "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000" } })"),
+      Keys({1, 3}));
+  EXPECT_EQ(list("filter { NextVersion " + U(30) + " type: SubTaskDescTypeStation }"), Keys({2}));
+}
+
+TEST_F(RecordsTasksDb, TaskFilter) {
+  Put<Task>("Id " + U(1) + R"( Name: "lobby_a" IsDisabled: Able)");
+  Put<Task>("Id " + U(2) + R"( Name: "lobbyXa" ScheduleType: ScheduleTypeNormal IsDisabled: Disabled)");
+  Put<Task>("Id " + U(3) + R"( Name: "hall" ScheduleType: ScheduleTypeNormal IsDisabled: Able CustomerId )" + U(40));
+  auto list = [&](const std::string& filter) {
+    return Selected<TaskORM>(BeforeListTask(Request<ListTaskReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list(""), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter {}"), Keys({1}));
+  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeUnknow }"), Keys({1, 2, 3}));
+  // The underscore of the name is a wildcard.
+  EXPECT_EQ(list(R"(filter { ScheduleType: ScheduleTypeUnknow Name: "lobby_a" })"), Keys({1, 2}));
+  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeUnknow IsDisabled: Able }"), Keys({1, 3}));
+  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeNormal CustomerId " + U(40) + " }"), Keys({3}));
+}
+
+TEST_F(RecordsTasksDb, SubTaskRelationFilterTestsTheDeletionMark) {
+  Put<SubTaskRelation>("Id " + U(1) + " task_id " + U(10) + " sub_task_id " + U(20) + " order: 1");
+  Put<SubTaskRelation>("Id " + U(2) + " task_id " + U(10) + " sub_task_id " + U(21) +
+                       " order: 2 DeletedAt { seconds: 1700000000 }");
+  Put<SubTaskRelation>("Id " + U(3) + " task_id " + U(11) + " sub_task_id " + U(20) + " order: 1");
+  auto list = [&](const std::string& filter) {
+    return Selected<SubTaskRelationORM>(BeforeListSubTaskRelation(Request<ListSubTaskRelationReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list(""), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter {}"), Keys({1, 3}));
+  EXPECT_EQ(list("filter { IsDeleted: true }"), Keys({2}));
+  EXPECT_EQ(list("filter { task_id " + U(10) + " }"), Keys({1}));
+  EXPECT_EQ(list("filter { sub_task_id " + U(20) + " task_id " + U(11) + " }"), Keys({3}));
+}
+
+TEST_F(RecordsTasksDb, TaskReportFilterBoundsAreExclusive) {
+  Put<TaskReport>("id " + U(1) + " start_time { seconds: 100 } device_id " + U(50) + " customer_id " + U(40));
+  Put<TaskReport>("id " + U(2) + " start_time { seconds: 200 } device_id " + U(51));
+  Put<TaskReport>("id " + U(3) + " start_time { seconds: 300 } device_id " + U(52) + " task_schedule_id " + U(60));
+  auto list = [&](const std::string& filter) {
+    return Selected<TaskReportORM>(BeforeListTaskReport(Request<ListTaskReportReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list("filter {}"), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter { start_time { seconds: 100 } finish_time { seconds: 300 } }"), Keys({2}));
+  EXPECT_EQ(list("filter { start_time { seconds: 99 } finish_time { seconds: 300 nanos: 1000 } }"), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter { start_time { seconds: 200 } finish_time { seconds: 200 } }"), Keys({}));
+  EXPECT_EQ(list("filter { start_time { seconds: 150 } }"), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter { device_ids { uuids " + U(50) + " uuids " + U(52) + " } }"), Keys({1, 3}));
+  EXPECT_EQ(list("filter { device_ids {} }"), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter { device_id " + U(50) + " device_ids { uuids " + U(50) + " uuids " + U(51) + " } }"),
+            Keys({1}));
+  EXPECT_EQ(list("filter { customer_id " + U(40) + " }"), Keys({1}));
+  EXPECT_EQ(list("filter { task_schedule_id " + U(60) + " }"), Keys({3}));
+}
+
+TEST_F(RecordsTasksDb, SubTaskReportAndTraceFilters) {
+  Put<SubTaskReport>("id " + U(1) + " task_report_id " + U(10) + " sub_task_id " + U(20));
+  Put<SubTaskReport>("id " + U(2) + " task_report_id " + U(10) + " sub_task_id " + U(21));
+  Put<SubTaskReport>("id " + U(3) + " task_report_id " + U(11) + " sub_task_id " + U(20));
+  auto reports = [&](const std::string& filter) {
+    return Selected<SubTaskReportORM>(BeforeListSubTaskReport(Request<ListSubTaskReportReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(reports("filter {}"), Keys({1, 2, 3}));
+  EXPECT_EQ(reports("filter { task_report_id " + U(10) + " }"), Keys({1, 2}));
+  EXPECT_EQ(reports("filter { task_report_id " + U(10) + " sub_task_id " + U(20) + " }"), Keys({1}));
+
+  Put<SubTaskTrace>("sub_task_report_id " + U(1) + " timestamp { seconds: 5 } pose { X: 1 }", {"id"});
+  Put<SubTaskTrace>("sub_task_report_id " + U(2) + " timestamp { seconds: 6 }", {"id"});
+  Put<SubTaskTrace>("sub_task_report_id " + U(1) + " timestamp { seconds: 7 }", {"id"});
+  auto traces = [&](const std::string& filter) {
+    absl::StatusOr<Query> query = BeforeListSubTaskTrace(Request<ListSubTaskTraceReq>(filter), {}, {});
+    EXPECT_TRUE(query.ok());
+    absl::StatusOr<std::vector<SubTaskTraceORM>> rows = db::Select<SubTaskTraceORM>(*db_, *query);
+    EXPECT_TRUE(rows.ok()) << rows.status();
+    std::vector<int64_t> seconds;
+    for (const SubTaskTraceORM& r : *rows) seconds.push_back(r.Timestamp->seconds);
+    return seconds;
+  };
+  EXPECT_EQ(traces("filter { sub_task_report_id " + U(1) + " }"), (std::vector<int64_t>{5, 7}));
+  EXPECT_EQ(traces("filter { timestamp { seconds: 6 } }"), (std::vector<int64_t>{5, 6, 7}));
+}
+
+TEST_F(RecordsTasksDb, DailyReportFiltersBoundsAreExclusive) {
+  Put<DailyReport>("id " + U(1) + " customer_id " + U(40) + " start_time { seconds: 86400 }");
+  Put<DailyReport>("id " + U(2) + " customer_id " + U(40) + " start_time { seconds: 172800 }");
+  Put<DailyReport>("id " + U(3) + " customer_id " + U(41) + " start_time { seconds: 172800 nanos: 1000 }");
+  auto list = [&](const std::string& filter) {
+    return Selected<DailyReportORM>(BeforeListDailyReport(Request<ListDailyReportReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list("filter { start_time { seconds: 86400 } finish_time { seconds: 172800 nanos: 1000 } }"), Keys({2}));
+  EXPECT_EQ(list("filter { customer_id " + U(40) + " start_time { seconds: 86399 } finish_time { seconds: 172801 } }"),
+            Keys({1, 2}));
+  EXPECT_EQ(list("filter { finish_time { seconds: 1 } }"), Keys({1, 2, 3}));
+
+  Put<RobotDailyReport>("id " + U(1) + " robot_id " + U(50) + " daily_report_id " + U(1));
+  Put<RobotDailyReport>("id " + U(2) + " robot_id " + U(51) + " daily_report_id " + U(1));
+  Put<RobotDailyReport>("id " + U(3) + " robot_id " + U(50) + " daily_report_id " + U(2));
+  auto robots = [&](const std::string& filter) {
+    return Selected<RobotDailyReportORM>(BeforeListRobotDailyReport(Request<ListRobotDailyReportReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(robots("filter { daily_report_id " + U(1) + " }"), Keys({1, 2}));
+  EXPECT_EQ(robots("filter { robot_id " + U(50) + " daily_report_id " + U(2) + " }"), Keys({3}));
+  EXPECT_EQ(robots(""), Keys({1, 2, 3}));
+}
+
+TEST_F(RecordsTasksDb, DiagEventInfoFilter) {
+  const std::string any = "failure_level: 100 failure_model: 100 ";
+  Put<DiagEventInfo>("id " + U(1) + " device_id " + U(50) +
+                     R"( device_name: "arm_7" event_desc: "gripper" event_id: 4711 occur_time { seconds: 100 } )"
+                     "create_time { seconds: 1000 }");
+  Put<DiagEventInfo>("id " + U(2) + " device_id " + U(51) +
+                     R"( device_name: "base" event_desc: "lidar arm mount" event_id: 12 occur_time { seconds: 200 } )"
+                     "create_time { seconds: 2000 } level: LEVEL_IMPORTANT status: EXIST_STATUS");
+  Put<DiagEventInfo>("id " + U(3) + " device_id " + U(52) + " CustomerId " + U(40) +
+                     R"( device_name: "base2" event_desc: "x" event_id: 947 occur_time { seconds: 300 } )"
+                     "create_time { seconds: 3000 } failure_type: CURRENT model: MODEL_ROBOT");
+  auto list = [&](const std::string& filter) {
+    return Selected<DiagEventInfoORM>(BeforeListDiagEventInfo(Request<ListDiagEventInfoReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list(""), Keys({1, 2, 3}));
+  // History events of level and module 0 only.
+  EXPECT_EQ(list("filter {}"), Keys({1}));
+  EXPECT_EQ(list("filter { " + any + "}"), Keys({1, 2}));
+  EXPECT_EQ(list("filter { failure_type: CURRENT failure_level: 100 failure_model: 3 }"), Keys({3}));
+  EXPECT_EQ(list("filter { " + any + "failure_type: CURRENT CustomerId " + U(40) + " }"), Keys({3}));
+  EXPECT_EQ(list("filter { " + any + "device_ids { uuids " + U(50) + " uuids " + U(51) + " } }"), Keys({1, 2}));
+  EXPECT_EQ(list("filter { " + any + "device_ids {} }"), Keys({1, 2}));
+  // The occurrence range is exclusive, the creation bound inclusive.
+  EXPECT_EQ(list("filter { " + any + "query_start_time { seconds: 100 } query_end_time { seconds: 300 } }"), Keys({2}));
+  EXPECT_EQ(list("filter { " + any + "query_start_time { seconds: 100 } }"), Keys({1, 2}));
+  EXPECT_EQ(list("filter { " + any + "last_diag_event_time { seconds: 2000 } }"), Keys({2}));
+  EXPECT_EQ(list("filter { " + any + "event_id: 12 }"), Keys({2}));
+  EXPECT_EQ(list("filter { failure_level: 2 failure_model: 100 }"), Keys({2}));
+  EXPECT_EQ(list("filter { " + any + "status: EXIST_STATUS }"), Keys({2}));
+  // Search by identifier text: the device, in any of its forms.
+  EXPECT_EQ(list("filter { " + any + "search: \"" + UText(51) + "\" }"), Keys({2}));
+  EXPECT_EQ(list("filter { " + any + "search: \"urn:uuid:" + UText(50) + "\" }"), Keys({1}));
+  EXPECT_EQ(list("filter { " + any + "search: \"{" + UText(50) + "}\" }"), Keys({1}));
+  // Search by pattern: device name, description or event number; "_" is a wildcard.
+  EXPECT_EQ(list("filter { " + any + "search: \"arm\" }"), Keys({1, 2}));
+  EXPECT_EQ(list("filter { " + any + "search: \"47\" }"), Keys({1}));
+  EXPECT_EQ(list("filter { " + any + "search: \"b_se\" }"), Keys({2}));
+  EXPECT_EQ(list("filter { " + any + "search: \"' OR 1=1 -- \" }"), Keys({}));
+}
+
+TEST_F(RecordsTasksDb, LastDiagEventTimeFilter) {
+  Put<LastDiagEventTime>("id " + U(1) + " device_id " + U(50));
+  Put<LastDiagEventTime>("id " + U(2) + " device_id " + U(50) + " type: CURRENT");
+  Put<LastDiagEventTime>("id " + U(3) + " device_id " + U(51) + " type: CURRENT");
+  auto list = [&](const std::string& filter) {
+    return Selected<LastDiagEventTimeORM>(
+        BeforeListLastDiagEventTime(Request<ListLastDiagEventTimeReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(list(""), Keys({1, 2, 3}));
+  EXPECT_EQ(list("filter { limit: 1 }"), Keys({1}));
+  EXPECT_EQ(list("filter { failure_type: CURRENT }"), Keys({2, 3}));
+  EXPECT_EQ(list("filter { failure_type: CURRENT device_id " + U(50) + " }"), Keys({2}));
+}
+
+TEST_F(RecordsTasksDb, ReminderFiltersTestTheDeletionMark) {
+  Put<SmsTemplate>("id " + U(1) + " customer_id " + U(40) + R"( template_id: "SMS_1")");
+  Put<SmsTemplate>("id " + U(2) + " customer_id " + U(40) + R"( template_id: "SMS_2")");
+  Put<SmsTemplate>("id " + U(3) + " customer_id " + U(41) + R"( template_id: "SMS_1")");
+  auto templates = [&](const std::string& filter) {
+    return Selected<SmsTemplateORM>(BeforeListSmsTemplate(Request<ListSmsTemplateReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(templates("filter {}"), Keys({1, 2, 3}));
+  EXPECT_EQ(templates(R"(filter { template_id: "SMS_1" })"), Keys({1, 3}));
+  EXPECT_EQ(templates("filter { customer_id " + U(40) + R"( template_id: "SMS_1" })"), Keys({1}));
+
+  Put<MsgDefinition>("id " + U(1) + " customer_id " + U(40));
+  Put<MsgDefinition>("id " + U(2) + " customer_id " + U(40) + " deleted: 1");
+  Put<MsgDefinition>("id " + U(3) + " customer_id " + U(41) + " deleted: -1");
+  Put<MsgDefinition>("id " + U(4) + " customer_id " + U(41));
+  auto definitions = [&](const std::string& filter) {
+    return Selected<MsgDefinitionORM>(BeforeListMsgDefinition(Request<ListMsgDefinitionReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(definitions(""), Keys({1, 4}));
+  EXPECT_EQ(definitions("filter { customer_id " + U(40) + " }"), Keys({1}));
+
+  Put<NotifyConfig>("id " + U(1) + " customer_id " + U(40) + R"( device_id: "d1")");
+  Put<NotifyConfig>("id " + U(2) + " customer_id " + U(40) + R"( device_id: "d1" deleted: 1)");
+  Put<NotifyConfig>("id " + U(3) + " customer_id " + U(41) + R"( device_id: "d2")");
+  auto configs = [&](const std::string& filter) {
+    return Selected<NotifyConfigORM>(BeforeListNotifyConfig(Request<ListNotifyConfigReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(configs(""), Keys({1, 3}));
+  EXPECT_EQ(configs(R"(filter { device_id: "d1" })"), Keys({1}));
+  EXPECT_EQ(configs("filter { customer_id " + U(41) + " }"), Keys({3}));
+
+  Put<NotifyRecord>("id " + U(1) + " created_at { seconds: 100 }");
+  Put<NotifyRecord>("id " + U(2) + " created_at { seconds: 200 }");
+  Put<NotifyRecord>("id " + U(3) + " created_at { seconds: 300 } notified: NOTIFIED_STATUS_SMS");
+  auto records = [&](const std::string& filter) {
+    return Selected<NotifyRecordORM>(BeforeListNotifyRecord(Request<ListNotifyRecordReq>(filter), {}, {}));
+  };
+  EXPECT_EQ(records(""), Keys({1, 2, 3}));
+  EXPECT_EQ(records("filter {}"), Keys({1, 2}));
+  // Created exactly at the bound is not after it.
+  EXPECT_EQ(records("filter { created_at_after { seconds: 100 } }"), Keys({2}));
+  EXPECT_EQ(records("filter { notified: NOTIFIED_STATUS_SMS created_at_after { seconds: 299 } }"), Keys({3}));
+}
+
+}  // namespace
+}  // namespace manage_task_map
