@@ -90,6 +90,8 @@ TEST_F(HandlerTest, BuildsTheGatewayParameters) {
       {"vlm", R"({"task_type":"ocr"})", {{"task_type", "ocr"}, {"type", "vlm"}}},
       {"vlm", R"({"task_type":null,"type":null})", {{"task_type", ""}, {"type", "vlm"}}},
       {"", "", {{"task_type", ""}, {"type", ""}}},
+      // Bytes that are not UTF-8 inside texts reach the gateway as U+FFFD each.
+      {"t", "{\"k\":\"a\xFF" "b\xC3\"}", {{"task_type", "t"}, {"type", "t"}, {"k", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.task_type) + " " + c.params);
@@ -102,7 +104,7 @@ TEST_F(HandlerTest, BuildsTheGatewayParameters) {
 }
 
 TEST_F(HandlerTest, UndecodableParametersAnswerWithoutCallingTheGateway) {
-  for (const char* params : {" ", "{\"a\":\"1\"", R"({"n":1})", "[]", "\"text\"", "{\"a\":\"\xff\"}"}) {
+  for (const char* params : {" ", "{\"a\":\"1\"", R"({"n":1})", "[]", "\"text\"", "\xEF\xBB\xBF{}", "{\"a\":\"\x01\"}"}) {
     SCOPED_TRACE(params);
     LogCapture logs;
     const CloudInfer_Response reply = Call("vlm", params);

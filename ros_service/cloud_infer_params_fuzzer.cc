@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "robot_libs/base/utf8.h"
 #include "robot_libs/json/json_writer.h"
 #include "ros_service/infer_params.h"
 
@@ -61,11 +62,12 @@ void CheckDecoder(std::string_view text) {
   }
   // nlohmann's document parser skips a byte order mark and stops at a zero
   // byte; the decoder rejects both, so the oracle has no say on such input,
-  // nor on surrogate escapes.
+  // nor on surrogate escapes. The decoder reads each byte that is not UTF-8
+  // as U+FFFD, which the oracle is shown directly.
   if (text.substr(0, 3) != "\xEF\xBB\xBF" && text.find('\0') == std::string_view::npos &&
       !HasSurrogateEscape(text)) {
     Pairs want;
-    const bool want_ok = Oracle(text, want);
+    const bool want_ok = Oracle(kestrun::base::ToValidUtf8(text), want);
     Check(decoded.ok() == want_ok);
     if (want_ok) Check(*decoded == want);
   }
