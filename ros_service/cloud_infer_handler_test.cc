@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grpc_client/infer_gateway.h"
 #include "grpc_client/testing/fake_gateway.h"
 #include "robot_libs/log/log_capture.h"
 #include "grpcpp/create_channel.h"
@@ -47,8 +48,8 @@ quorin_protocol::srv::CloudInfer_Request Request(const std::string& task_type, c
   return request;
 }
 
-std::unique_ptr<infer_gateway::InferenceService::Stub> PlainStub(const std::string& target) {
-  return infer_gateway::InferenceService::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
+std::unique_ptr<infer_gateway::InferenceService::StubInterface> PlainStub(const std::string& target) {
+  return grpc_client::NewInferenceClient(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
 }
 
 infer_gateway::InferResponse Answer(bool success, Pairs params, std::string error_message = "") {
@@ -70,7 +71,7 @@ class HandlerTest : public ::testing::Test {
 
   FakeGateway gateway_;
   LoopbackServer server_;
-  std::unique_ptr<infer_gateway::InferenceService::Stub> stub_;
+  std::unique_ptr<infer_gateway::InferenceService::StubInterface> stub_;
 };
 
 TEST_F(HandlerTest, BuildsTheGatewayParameters) {
@@ -247,10 +248,24 @@ TEST_F(HandlerTest, SurvivesLargeAndMalformedAnswers) {
   gateway_.set_behaviour(FakeGateway::Answer(Answer(true, too_large)));
   EXPECT_THAT(Call("vlm", "").reason, StartsWith("rpc error: code = ResourceExhausted desc = "));
 
-  gateway_.set_behaviour(FakeGateway::Answer(Answer(true, {{"reason", "\xff\xfe"}})));
-  const CloudInfer_Response malformed = Call("vlm", "");
-  EXPECT_FALSE(malformed.success);
-  EXPECT_THAT(malformed.reason, StartsWith("rpc error: code = "));
+}
+
+TEST(CloudInferHandler, UndecodableAnswerIsAnsweredAsACallError) {
+  // success true, reason (field 3 entry, value field 2) holding FF FE.
+  grpc_client::testing::RawGateway gateway(std::string("\x08\x01\x1A\x0C\x0A\x06reason\x12\x02\xFF\xFE", 16));
+  LoopbackServer server({&gateway}, grpc::InsecureServerCredentials());
+  auto stub = PlainStub(server.target());
+  LogCapture logs;
+  const CloudInfer_Response reply = CloudInferHandler(*stub, kLongTimeout).Handle(Request("vlm", ""));
+  const std::string want =
+      "rpc error: code = Internal desc = grpc: failed to unmarshal the received message: string field contains "
+      "invalid UTF-8";
+  EXPECT_FALSE(reply.success);
+  EXPECT_FALSE(reply.is_abnormal);
+  EXPECT_EQ(reply.reason, want);
+  EXPECT_EQ(reply.params, "");
+  EXPECT_THAT(logs.messages(log::Level::kError), ElementsAre("[Kestrun] cloud Infer err: " + want));
+  EXPECT_EQ(gateway.calls(), 1);
 }
 
 TEST(CloudInferHandler, UnreachableGatewayAnswersUnavailable) {
@@ -281,7 +296,7 @@ TEST(CloudInferHandler, TlsGatewayIsCalledOnlyWithTheRightCa) {
     ASSERT_TRUE(creds.ok());
     auto channel = configure::NewLazyChannel(server.target(), *creds, grpc::ChannelArguments());
     ASSERT_TRUE(channel.ok());
-    auto stub = infer_gateway::InferenceService::NewStub(*channel);
+    auto stub = grpc_client::NewInferenceClient(*channel);
     const CloudInfer_Response reply = CloudInferHandler(*stub, kLongTimeout).Handle(Request("vlm", ""));
     EXPECT_EQ(reply.success, c.success) << reply.reason;
     if (c.success) {

@@ -42,4 +42,14 @@ grpc::Status FakeGateway::Infer(grpc::ServerContext* context, const infer_gatewa
   return behaviour(context, *request, response);
 }
 
+grpc::ServerUnaryReactor* RawGateway::Infer(grpc::CallbackServerContext* context, const grpc::ByteBuffer*,
+                                            grpc::ByteBuffer* response) {
+  ++calls_;
+  grpc::Slice slice(answer_);
+  *response = grpc::ByteBuffer(&slice, 1);
+  grpc::ServerUnaryReactor* reactor = context->DefaultReactor();
+  reactor->Finish(grpc::Status::OK);
+  return reactor;
+}
+
 }  // namespace kestrun::grpc_client::testing
