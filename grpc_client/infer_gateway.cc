@@ -128,6 +128,11 @@ absl::Status SetupInferGateway(const configure::GrpcEndpoint& endpoint, const st
   // Without this the library stops pinging after two pings with no data in
   // between, so an idle channel would stop noticing a dead connection.
   args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+  // No retries of any kind, the library's transparent ones included: it would
+  // send a call again when the gateway (or a proxy before it) disowns a call
+  // that it had already taken in, and an inference is expensive and not
+  // idempotent. Each request makes exactly one call.
+  args.SetInt(GRPC_ARG_ENABLE_RETRIES, 0);
   auto channel = configure::NewLazyChannel(endpoint.Url, *creds, args);
   if (!channel.ok()) {
     log::Errorf("[Kestrun] connect infer_gateway err: %v", channel.status());

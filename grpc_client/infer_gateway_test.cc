@@ -8,6 +8,7 @@
 
 #include "conf/config.h"
 #include "grpc_client/testing/fake_gateway.h"
+#include "grpc_client/testing/goaway_gateway.h"
 #include "robot_libs/log/log_capture.h"
 #include "grpcpp/create_channel.h"
 #include "grpcpp/security/server_credentials.h"
@@ -25,6 +26,7 @@ using configure::testing::RefusingAddress;
 using kestrun::log::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using testing::FakeGateway;
+using testing::GoawayGateway;
 using testing::RawGateway;
 using log::testing::LogCapture;
 using ::testing::ElementsAre;
@@ -144,6 +146,25 @@ TEST(SetupInferGateway, ReadsTheProcessWideConfiguration) {
   EXPECT_EQ(st.message(), "the target uri is not valid: ");
   EXPECT_THAT(logs.messages(log::Level::kError), ElementsAre("[Kestrun] connect infer_gateway err: " +
                                                              std::string(st.message())));
+}
+
+// A server that disowns a call it took in is one the client library may call
+// again on its own (a "transparent retry"). An inference is expensive and not
+// idempotent: the gateway channel sends each call once.
+TEST(SetupInferGateway, SendsEachCallOnce) {
+  GoawayGateway gateway;
+  ASSERT_TRUE(internal::SetupInferGateway(GrpcEndpoint{gateway.target(), false}, "").ok());
+  infer_gateway::InferResponse response;
+  EXPECT_EQ(CallGateway(&response).error_code(), grpc::StatusCode::UNAVAILABLE);
+  EXPECT_EQ(gateway.streams(), 1);
+
+  // What the library does with its defaults: the disowned call goes out again.
+  GoawayGateway other;
+  auto client = NewInferenceClient(grpc::CreateChannel(other.target(), grpc::InsecureChannelCredentials()));
+  grpc::ClientContext context;
+  context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+  client->Infer(&context, infer_gateway::InferRequest(), &response);
+  EXPECT_EQ(other.streams(), 2);
 }
 
 TEST(NewInferenceClient, UndecodableAnswerIsAnInternalError) {

@@ -13,11 +13,18 @@
 namespace kestrun::ros_service {
 namespace {
 
+// gRPC's own description of an expired deadline, on either side of the call.
+constexpr char kGrpcDeadlineText[] = "Deadline Exceeded";
+
 // The text of a failed call. An expired deadline of our own reads "context
-// deadline exceeded", whatever words gRPC chose for it.
+// deadline exceeded", whatever words gRPC chose for it. The gateway's side
+// knows our deadline too and may end the call on it a moment before we do
+// (it receives the remaining time rounded down): its report in gRPC's own
+// words counts as our deadline. A deadline error in the gateway's own words
+// stays as it is.
 std::string CallErrorText(const grpc::Status& status, gpr_timespec deadline) {
   if (status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED &&
-      gpr_time_cmp(gpr_now(deadline.clock_type), deadline) >= 0) {
+      (gpr_time_cmp(gpr_now(deadline.clock_type), deadline) >= 0 || status.error_message() == kGrpcDeadlineText)) {
     return grpc_client::RpcErrorText(status.error_code(), "context deadline exceeded");
   }
   return grpc_client::RpcErrorText(status.error_code(), status.error_message());

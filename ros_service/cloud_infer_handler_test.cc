@@ -206,6 +206,13 @@ TEST_F(HandlerTest, CallErrorsBecomeReplies) {
          return grpc::Status(grpc::StatusCode::DEADLINE_EXCEEDED, "model timed out");
        },
        kLongTimeout, "vlm", "rpc error: code = DeadlineExceeded desc = model timed out", true},
+      // Our deadline, ended by the gateway's side a moment before we would:
+      // gRPC's words for it there.
+      {"our deadline ended by the gateway's side",
+       [](grpc::ServerContext*, const infer_gateway::InferRequest&, infer_gateway::InferResponse*) {
+         return grpc::Status(grpc::StatusCode::DEADLINE_EXCEEDED, "Deadline Exceeded");
+       },
+       kLongTimeout, "vlm", "rpc error: code = DeadlineExceeded desc = context deadline exceeded", true},
       {"task type not UTF-8", FakeGateway::Answer(Answer(true, {})), kLongTimeout, "vl\xffm",
        "rpc error: code = Internal desc = grpc: error while marshaling: string field contains invalid UTF-8", false},
   };
