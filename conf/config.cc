@@ -254,11 +254,6 @@ absl::StatusOr<Record> DecodeDocument(std::string_view text,
   return record;
 }
 
-Config& MutableConfig() {
-  static Config config;
-  return config;
-}
-
 }  // namespace
 
 absl::StatusOr<RunConfig> DecodeRunConfig(std::string_view yaml_text) {
@@ -276,20 +271,29 @@ std::string ConfigText(const Config& config) {
          "}} {{{" + addr.Url + " " + (addr.IsSecure ? "true" : "false") + "}}}}";
 }
 
-const Config& GetConfig() { return MutableConfig(); }
-
-void SetConfig(const std::string& path) { internal::LoadConfig(path, kSiteFilePath, kEnvsConfigPath, MutableConfig()); }
+absl::StatusOr<Config> LoadConfig(const std::string& path) {
+  return internal::LoadConfig(path, kSiteFilePath, kEnvsConfigPath);
+}
 
 namespace internal {
+namespace {
 
-void LoadConfig(const std::string& path, const std::string& site_path, const std::string& envs_path,
-                Config& config) {
+// The failure of one loading step, as the whole line that start-up logs.
+absl::Status StepError(const char* step, const absl::Status& cause) {
+  return absl::Status(cause.code(), std::string(step) + ": " + std::string(cause.message()));
+}
+
+}  // namespace
+
+absl::StatusOr<Config> LoadConfig(const std::string& path, const std::string& site_path,
+                                  const std::string& envs_path) {
   log::Infof("Use config file %s", path);
+  Config config;
 
   absl::StatusOr<std::string> run_text = ReadFile(path);
-  if (!run_text.ok()) log::Fatalf("read config file fail: %v", run_text.status());
+  if (!run_text.ok()) return StepError("read config file fail", run_text.status());
   absl::StatusOr<RunConfig> run = DecodeRunConfig(*run_text);
-  if (!run.ok()) log::Fatalf("unmarshal config file fail: %v", run.status());
+  if (!run.ok()) return StepError("unmarshal config file fail", run.status());
   config.RunConfig = *std::move(run);
 
   struct stat st;
@@ -298,12 +302,13 @@ void LoadConfig(const std::string& path, const std::string& site_path, const std
   }
 
   absl::StatusOr<std::string> envs_text = ReadFile(envs_path);
-  if (!envs_text.ok()) log::Fatalf("read envs config file fail: %v", envs_text.status());
+  if (!envs_text.ok()) return StepError("read envs config file fail", envs_text.status());
   absl::StatusOr<EnvsConfig> envs = DecodeEnvsConfig(*envs_text);
-  if (!envs.ok()) log::Fatalf("unmarshal envs config file fail: %v", envs.status());
+  if (!envs.ok()) return StepError("unmarshal envs config file fail", envs.status());
   config.EnvsConfig = *std::move(envs);
 
   log::Infoln(ConfigText(config));
+  return config;
 }
 
 }  // namespace internal

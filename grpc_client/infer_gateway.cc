@@ -112,6 +112,10 @@ infer_gateway::InferenceService::StubInterface* GetInferenceClient() {
   return current_client.load(std::memory_order_acquire);
 }
 
+absl::Status SetupInferGateway(const configure::GrpcEndpoint& endpoint) {
+  return internal::SetupInferGateway(endpoint, configure::kSystemCaBundle);
+}
+
 namespace internal {
 
 absl::Status SetupInferGateway(const configure::GrpcEndpoint& endpoint, const std::string& ca_bundle_path) {

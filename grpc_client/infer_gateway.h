@@ -12,12 +12,12 @@
 
 namespace kestrun::grpc_client {
 
-// Opens the channel to the configured gateway (InferGateway.Addr of the
-// process-wide configuration) and makes its client the process-wide one. The
+// Opens the channel to the gateway at `endpoint` (the configured
+// InferGateway.Addr) and makes its client the process-wide one. The
 // channel connects in the background, so an unreachable gateway is no error
 // here; it only makes calls fail. Errors (logged here as well): the CA bundle
 // cannot be used (TLS only), or gRPC refuses the target.
-absl::Status SetupInferGateway();
+absl::Status SetupInferGateway(const configure::GrpcEndpoint& endpoint);
 
 // A gateway client on `channel`. It calls the gateway like the generated
 // stub, but an answer that cannot be decoded (bytes that are no

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <string>
 
-#include "conf/config.h"
 #include "grpc_client/testing/fake_gateway.h"
 #include "grpc_client/testing/goaway_gateway.h"
 #include "robot_libs/log/log_capture.h"
@@ -28,6 +27,7 @@ using configure::testing::TlsServerCredentials;
 using testing::FakeGateway;
 using testing::GoawayGateway;
 using testing::RawGateway;
+using testing::GoawayGateway;
 using log::testing::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -137,12 +137,11 @@ TEST(SetupInferGateway, EarlierClientsStayUsableAfterAReplacement) {
   EXPECT_TRUE(first->Infer(&context, infer_gateway::InferRequest(), &response).ok());
 }
 
-TEST(SetupInferGateway, ReadsTheProcessWideConfiguration) {
-  // Nothing has loaded a configuration in this test binary: the endpoint is
-  // the zero record, whose empty target gRPC refuses.
-  ASSERT_EQ(conf::GetConfig().EnvsConfig.InferGateway.Addr.Url, "");
+TEST(SetupInferGateway, TakesTheEndpointAsGiven) {
+  // The zero endpoint (a configuration without the gateway's address): gRPC
+  // refuses its empty target.
   LogCapture logs;
-  const absl::Status st = SetupInferGateway();
+  const absl::Status st = SetupInferGateway(GrpcEndpoint{});
   EXPECT_EQ(st.message(), "the target uri is not valid: ");
   EXPECT_THAT(logs.messages(log::Level::kError), ElementsAre("[Kestrun] connect infer_gateway err: " +
                                                              std::string(st.message())));

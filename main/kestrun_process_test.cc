@@ -151,7 +151,7 @@ TEST(RunConfiguration, ReadAndDecodeFailuresAreFatal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProcessResult r = RunNode({"-c", c.path}, testing::NodeEnvironment(kFailingNodeDomain));
-    ExpectFatalEnd(r, c.fatal, /*exact=*/true, "conf/config.cc");
+    ExpectFatalEnd(r, c.fatal, /*exact=*/true, "main/main.cc");
     if (NodeLogsToStderr()) {
       const std::vector<ConsoleLine> lines = ParseConsoleLines(r.err);
       ASSERT_EQ(lines.size(), 2u) << r.err;
@@ -180,10 +180,10 @@ TEST(StartUp, FailuresAfterTheRunConfigurationAreFatal) {
   const Case cases[] = {
       {"environment file missing", std::nullopt, "cloud_infer", domain,
        std::string("read envs config file fail: open ") + conf::kEnvsConfigPath + ": no such file or directory", true,
-       "conf/config.cc", ""},
+       "main/main.cc", ""},
       {"environment file undecodable", bad_envs, "cloud_infer", domain,
        "unmarshal envs config file fail: " + std::string(conf::DecodeEnvsConfig(bad_envs).status().message()), true,
-       "conf/config.cc", ""},
+       "main/main.cc", ""},
       {"gateway target refused", testing::PlainEnvsConfig(""), "cloud_infer", domain,
        "ErrorCode: 101300007, setup infer gateway err: the target uri is not valid: ", true, "main/main.cc",
        "[Kestrun] connect infer_gateway err: the target uri is not valid: "},

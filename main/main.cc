@@ -62,13 +62,16 @@ int main(int argc, char** argv) {
       break;
   }
 
-  kestrun::conf::SetConfig(command_line.config_path);
-  const kestrun::conf::ServerConfig& server = kestrun::conf::GetConfig().RunConfig.Server;
+  // The loader's own fatal lines carry no error code.
+  const absl::StatusOr<kestrun::conf::Config> config = kestrun::conf::LoadConfig(command_line.config_path);
+  if (!config.ok()) log::Fatalf("%s", std::string(config.status().message()));
+  const kestrun::conf::ServerConfig& server = config->RunConfig.Server;
 
   log::GetLogger().SetLevel(absl::EqualsIgnoreCase(server.RunMode, "debug") ? log::Level::kDebug
                                                                              : log::Level::kInfo);
 
-  if (absl::Status st = kestrun::grpc_client::SetupInferGateway(); !st.ok()) {
+  if (absl::Status st = kestrun::grpc_client::SetupInferGateway(config->EnvsConfig.InferGateway.Addr);
+      !st.ok()) {
     log::Fatalf("ErrorCode: %d, setup infer gateway err: %v", kErrorCode, st);
   }
 
