@@ -22,8 +22,8 @@ namespace {
 // Keep-alive of the gateway channel: ping after 10 s without activity, give
 // the answer 5 s, and ping also while no call is active, so a dead connection
 // is noticed before the next request needs it.
-constexpr int kKeepaliveTimeMs = 10000;
-constexpr int kKeepaliveTimeoutMs = 5000;
+constexpr absl::Duration kKeepaliveTime = absl::Seconds(10);
+constexpr absl::Duration kKeepaliveTimeout = absl::Seconds(5);
 
 constexpr char kInferMethod[] = "/infer_gateway.InferenceService/Infer";
 
@@ -125,13 +125,7 @@ absl::Status SetupInferGateway(const configure::GrpcEndpoint& endpoint, const st
     return creds.status();
   }
 
-  grpc::ChannelArguments args;
-  args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, kKeepaliveTimeMs);
-  args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, kKeepaliveTimeoutMs);
-  args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
-  // Without this the library stops pinging after two pings with no data in
-  // between, so an idle channel would stop noticing a dead connection.
-  args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+  grpc::ChannelArguments args = configure::KeepaliveArguments(kKeepaliveTime, kKeepaliveTimeout);
   // No retries of any kind, the library's transparent ones included: it would
   // send a call again when the gateway (or a proxy before it) disowns a call
   // that it had already taken in, and an inference is expensive and not

@@ -12,6 +12,7 @@
 #include <re2/re2.h>
 
 #include "absl/strings/cord.h"
+#include "robot_libs/base/utf8.h"
 
 namespace kestrun::query {
 namespace {
@@ -262,48 +263,15 @@ std::string ToLower(std::string_view text) {
       ++i;
       continue;
     }
-    // Decode one sequence; anything malformed is copied byte by byte.
-    size_t n = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4;
-      cp = c & 0x07;
-    }
-    bool valid = n != 0 && i + n <= text.size();
-    for (size_t k = 1; valid && k < n; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      valid = (cc & 0xC0) == 0x80;
-      cp = cp << 6 | (cc & 0x3F);
-    }
-    const char32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    // A byte that starts no valid sequence is copied as it is.
+    const base::Utf8Char decoded = base::DecodeUtf8(text, i);
+    if (!decoded.valid) {
       out.push_back(static_cast<char>(c));
       ++i;
       continue;
     }
-    const char32_t lower = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
-    if (lower < 0x80) {
-      out.push_back(static_cast<char>(lower));
-    } else if (lower < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | lower >> 6));
-      out.push_back(static_cast<char>(0x80 | (lower & 0x3F)));
-    } else if (lower < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | lower >> 12));
-      out.push_back(static_cast<char>(0x80 | (lower >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (lower & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | lower >> 18));
-      out.push_back(static_cast<char>(0x80 | (lower >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (lower >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (lower & 0x3F)));
-    }
-    i += n;
+    base::AppendUtf8(out, static_cast<char32_t>(towlower_l(static_cast<wint_t>(decoded.code_point), utf8)));
+    i += decoded.length;
   }
   return out;
 }

@@ -6,6 +6,7 @@
 
 #include "grpc_client/rpc_error.h"
 #include "grpcpp/client_context.h"
+#include "robot_libs/base/utf8.h"
 #include "robot_libs/json/json_writer.h"
 #include "robot_libs/log/log.h"
 #include "ros_service/infer_params.h"
@@ -88,7 +89,7 @@ quorin_protocol::srv::CloudInfer_Response CloudInferHandler::Handle(
   grpc::Status status;
   if (gpr_time_cmp(gpr_now(GPR_CLOCK_MONOTONIC), deadline) >= 0) {
     status = grpc::Status(grpc::StatusCode::DEADLINE_EXCEEDED, "context deadline exceeded");
-  } else if (!json::IsValidUtf8(task_type)) {
+  } else if (!base::IsValidUtf8(task_type)) {
     status = grpc::Status(grpc::StatusCode::INTERNAL,
                           "grpc: error while marshaling: string field contains invalid UTF-8");
   } else {

@@ -58,7 +58,7 @@ void CheckDecoder(std::string_view text) {
   absl::StatusOr<Pairs> decoded = kestrun::ros_service::DecodeInferParams(text);
   if (!decoded.ok()) {
     Check(!decoded.status().message().empty());
-    Check(kestrun::json::IsValidUtf8(std::string(decoded.status().message())));
+    Check(kestrun::base::IsValidUtf8(std::string(decoded.status().message())));
   }
   // nlohmann's document parser skips a byte order mark and stops at a zero
   // byte; the decoder rejects both, so the oracle has no say on such input,
@@ -90,12 +90,12 @@ void CheckEncoder(std::string_view data) {
     const size_t v = data.find('\0');
     const std::string value(data.substr(0, v));
     data = v == std::string_view::npos ? std::string_view() : data.substr(v + 1);
-    all_valid = all_valid && kestrun::json::IsValidUtf8(key) && kestrun::json::IsValidUtf8(value);
+    all_valid = all_valid && kestrun::base::IsValidUtf8(key) && kestrun::base::IsValidUtf8(value);
     pairs[key] = value;
   }
   const std::string encoded = kestrun::json::EncodeStringMap(pairs);
   // Always one compact object of texts, valid UTF-8, with < > & escaped.
-  Check(kestrun::json::IsValidUtf8(encoded));
+  Check(kestrun::base::IsValidUtf8(encoded));
   Check(encoded.find_first_of("<>&\n") == std::string::npos);
   nlohmann::json doc = nlohmann::json::parse(encoded, nullptr, /*allow_exceptions=*/false);
   Check(doc.is_object());

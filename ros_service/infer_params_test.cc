@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "robot_libs/json/json_writer.h"
+#include "robot_libs/base/utf8.h"
 
 namespace kestrun::ros_service {
 namespace {
@@ -105,7 +105,7 @@ TEST(DecodeInferParams, RejectsEverythingElse) {
     EXPECT_EQ(got.status().code(), absl::StatusCode::kInvalidArgument);
     const std::string message(got.status().message());
     EXPECT_THAT(message, HasSubstr(c.message_part));
-    EXPECT_TRUE(json::IsValidUtf8(message)) << message;
+    EXPECT_TRUE(base::IsValidUtf8(message)) << message;
     EXPECT_EQ(message.find("[json.exception"), std::string::npos) << message;
   }
 }

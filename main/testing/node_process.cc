@@ -13,6 +13,7 @@
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "conf/config.h"
+#include "robot_libs/base/status_macros.h"
 
 extern char** environ;
 
@@ -74,7 +75,7 @@ absl::StatusOr<std::unique_ptr<EnvsConfigFile>> EnvsConfigFile::Hold(const std::
   }
 
   if (content.has_value()) {
-    if (absl::Status st = WriteWhole(path, *content); !st.ok()) return st;
+    KESTRUN_RETURN_IF_ERROR(WriteWhole(path, *content));
   } else {
     fs::remove(path, ec);
     if (ec) return absl::InternalError("cannot remove " + path.string() + ": " + ec.message());
@@ -139,15 +140,13 @@ absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::strin
   // This process's participant is on loopback like the node's.
   ::setenv("ROS_LOCALHOST_ONLY", "1", 1);
   ::unsetenv("CYCLONEDDS_URI");
-  auto participant = ros::dds::Participant::Create(options.domain);
-  if (!participant.ok()) return participant.status();
-  node->participant_ = *participant;
+  KESTRUN_ASSIGN_OR_RETURN(auto participant, ros::dds::Participant::Create(options.domain));
+  node->participant_ = participant;
   auto probe = ros::testing::ServiceClient::Create(node->participant_, node->service_,
                                                    quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!probe.ok()) return probe.status();
 
-  auto envs = EnvsConfigFile::Hold(PlainEnvsConfig(options.gateway_url));
-  if (!envs.ok()) return envs.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto envs, EnvsConfigFile::Hold(PlainEnvsConfig(options.gateway_url)));
   node->env_ = std::make_unique<log::testing::ChildEnvironment>(NodeEnvironment(options.domain));
   char** envp = node->env_->envp();
   const char* cwd = options.default_config_path ? node->dir_.path().c_str() : nullptr;
@@ -165,7 +164,7 @@ absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::strin
       return absl::DeadlineExceededError("the node's service did not come up:\n" + node->process_->err());
     }
   }
-  if (absl::Status st = (*envs)->Restore(); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(envs->Restore());
   return node;
 }
 
@@ -187,10 +186,9 @@ quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_ty
 absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(
     ros::testing::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request) {
   const auto& ts = quorin_protocol::srv::CloudInferTypeSupport;
-  auto seq = client.SendRequest(ts, request);
-  if (!seq.ok()) return seq.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto seq, client.SendRequest(ts, request));
   quorin_protocol::srv::CloudInfer_Response response = quorin_protocol::srv::NewCloudInfer_Response();
-  if (absl::Status st = client.WaitForResponse(ts, *seq, response, kPatience); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(client.WaitForResponse(ts, seq, response, kPatience));
   return response;
 }
 

@@ -23,11 +23,6 @@ void AppendQuoted(std::string& out, std::string_view text);
 // `text` as a quoted, escaped JSON string.
 std::string Quote(std::string_view text);
 
-// True when `text` is entirely well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF): exactly the texts that AppendQuoted
-// writes without a \ufffd.
-bool IsValidUtf8(std::string_view text);
-
 // Builds one JSON value; commas between members and elements are inserted
 // automatically. Callers are responsible for balanced Begin/End calls and for
 // writing a Key before each member value.

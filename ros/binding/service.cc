@@ -1,5 +1,6 @@
 #include "ros/binding/service.h"
 
+#include "robot_libs/base/status_macros.h"
 #include "robot_libs/log/log.h"
 
 namespace kestrun::ros {
@@ -17,9 +18,8 @@ absl::Status ServiceResponseSender::SendResponse(const types::Message& response)
 absl::StatusOr<std::shared_ptr<Service>> Service::Create(Node& node, std::string_view name,
                                                          const types::ServiceTypeSupport& type_support,
                                                          const ServiceOptions& options, ServiceRequestHandler handler) {
-  auto server = ServiceServer::Create(node, type_support.TypeSupport(), name, options.qos);
-  if (!server.ok()) return server.status();
-  std::shared_ptr<Service> service(new Service(std::move(*server), type_support, std::move(handler)));
+  KESTRUN_ASSIGN_OR_RETURN(auto server, ServiceServer::Create(node, type_support.TypeSupport(), name, options.qos));
+  std::shared_ptr<Service> service(new Service(std::move(server), type_support, std::move(handler)));
   node.AddWaitable(service);
   return service;
 }

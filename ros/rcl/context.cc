@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 
 namespace kestrun::ros {
 
@@ -17,10 +18,9 @@ absl::StatusOr<std::shared_ptr<dds::Participant>> Context::AcquireParticipant() 
   if (options_.domain_id >= UINT32_MAX) {
     return absl::InvalidArgumentError(absl::StrCat("domain id ", options_.domain_id, " is out of range"));
   }
-  auto participant = dds::Participant::Create(static_cast<uint32_t>(options_.domain_id));
-  if (!participant.ok()) return participant.status();
-  participant_ = *participant;
-  return *participant;
+  KESTRUN_ASSIGN_OR_RETURN(auto participant, dds::Participant::Create(static_cast<uint32_t>(options_.domain_id)));
+  participant_ = participant;
+  return participant;
 }
 
 }  // namespace kestrun::ros

@@ -1,6 +1,7 @@
 #include "ros/rcl/node.h"
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "robot_libs/log/log.h"
 #include "ros/rcl/names.h"
 #include "ros/rmw/raw_type.h"
@@ -21,17 +22,13 @@ void SpinContext::Cancel() {
 absl::StatusOr<std::unique_ptr<Node>> Node::Create(std::shared_ptr<Context> context, std::string_view name,
                                                    std::string_view node_namespace) {
   if (context == nullptr) return absl::InvalidArgumentError("invalid context");
-  if (auto st = ValidateNodeName(name); !st.ok()) return st;
-  auto ns = NormalizeNamespace(node_namespace);
-  if (!ns.ok()) return ns.status();
-  auto participant = context->AcquireParticipant();
-  if (!participant.ok()) return participant.status();
-  auto graph = (*participant)->graph();
-  if (!graph.ok()) return graph.status();
-  auto id = (*graph)->AddNode(*ns, std::string(name));
-  if (!id.ok()) return id.status();
+  KESTRUN_RETURN_IF_ERROR(ValidateNodeName(name));
+  KESTRUN_ASSIGN_OR_RETURN(auto ns, NormalizeNamespace(node_namespace));
+  KESTRUN_ASSIGN_OR_RETURN(auto participant, context->AcquireParticipant());
+  KESTRUN_ASSIGN_OR_RETURN(auto graph, participant->graph());
+  KESTRUN_ASSIGN_OR_RETURN(auto id, graph->AddNode(ns, std::string(name)));
   return std::unique_ptr<Node>(
-      new Node(std::move(context), std::move(*participant), *graph, *id, std::string(name), std::move(*ns)));
+      new Node(std::move(context), std::move(participant), graph, id, std::string(name), std::move(ns)));
 }
 
 Node::Node(std::shared_ptr<Context> context, std::shared_ptr<dds::Participant> participant,

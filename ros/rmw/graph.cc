@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "ros/cdr/cdr.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/qos.h"
@@ -63,15 +64,14 @@ const ros_MessageMembers kParticipantEntitiesInfoMembers = {
 
 absl::StatusOr<std::unique_ptr<GraphPublisher>> GraphPublisher::Create(dds_entity_t participant,
                                                                        const Gid& participant_gid) {
-  auto topic = CreateRawTopic(participant, kGraphTopicName, DdsTypeName(kParticipantEntitiesInfoMembers));
-  if (!topic.ok()) return topic.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto topic, CreateRawTopic(participant, kGraphTopicName, DdsTypeName(kParticipantEntitiesInfoMembers)));
   QosProfile profile;
   profile.depth = 1;
   profile.durability = DurabilityPolicy::kTransientLocal;
   const QosPtr qos = WriterQos(profile, "");
-  const dds_entity_t writer = dds_create_writer(participant, *topic, qos.get(), nullptr);
+  const dds_entity_t writer = dds_create_writer(participant, topic, qos.get(), nullptr);
   if (writer < 0) {
-    dds_delete(*topic);
+    dds_delete(topic);
     return absl::InternalError(absl::StrCat("cannot create the writer of ", kGraphTopicName, ": ", RetcodeText(writer)));
   }
   return std::unique_ptr<GraphPublisher>(new GraphPublisher(writer, participant_gid));

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "ros/rmw/graph.h"
 #include "ros/rmw/raw_type.h"
 
@@ -75,7 +76,7 @@ absl::StatusOr<Gid> EntityGid(dds_entity_t entity) {
 }
 
 absl::StatusOr<std::shared_ptr<Participant>> Participant::Create(uint32_t domain_id) {
-  if (auto st = AcquireDomain(domain_id); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(AcquireDomain(domain_id));
   dds_qos_t* qos = dds_create_qos();
   dds_qset_userdata(qos, kEnclave, std::strlen(kEnclave));
   const dds_entity_t handle = dds_create_participant(domain_id, qos, nullptr);
@@ -117,9 +118,8 @@ std::string Participant::NewEndpointId() {
 absl::StatusOr<GraphPublisher*> Participant::graph() {
   std::lock_guard<std::mutex> lock(graph_mu_);
   if (graph_ == nullptr) {
-    auto graph = GraphPublisher::Create(handle_, gid_);
-    if (!graph.ok()) return graph.status();
-    graph_ = std::move(*graph);
+    KESTRUN_ASSIGN_OR_RETURN(auto graph, GraphPublisher::Create(handle_, gid_));
+    graph_ = std::move(graph);
   }
   return graph_.get();
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "ros/cdr/cdr.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/raw_type.h"
@@ -54,12 +55,10 @@ absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared
   std::unique_ptr<ServiceClient> c(new ServiceClient(participant, type_support));
   const ros_ServiceMembers& members = *type_support->members;
   const dds_entity_t pp = participant->handle();
-  auto request_topic = dds::CreateRawTopic(pp, dds::RequestTopicName(service_name), dds::DdsTypeName(*members.request));
-  if (!request_topic.ok()) return request_topic.status();
-  c->request_topic_ = *request_topic;
-  auto reply_topic = dds::CreateRawTopic(pp, dds::ReplyTopicName(service_name), dds::DdsTypeName(*members.response));
-  if (!reply_topic.ok()) return reply_topic.status();
-  c->reply_topic_ = *reply_topic;
+  KESTRUN_ASSIGN_OR_RETURN(auto request_topic, dds::CreateRawTopic(pp, dds::RequestTopicName(service_name), dds::DdsTypeName(*members.request)));
+  c->request_topic_ = request_topic;
+  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic, dds::CreateRawTopic(pp, dds::ReplyTopicName(service_name), dds::DdsTypeName(*members.response)));
+  c->reply_topic_ = reply_topic;
   const std::string user_data = absl::StrCat("clientid=", participant->NewEndpointId(), ";");
   c->request_writer_ = dds_create_writer(pp, c->request_topic_, dds::WriterQos(qos, user_data).get(), nullptr);
   if (c->request_writer_ < 0) return absl::InternalError("cannot create the request writer");
@@ -71,9 +70,8 @@ absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared
       dds_waitset_attach(c->reply_waitset_, c->reply_condition_, 0) < 0) {
     return absl::InternalError("cannot wait for replies");
   }
-  auto gid = dds::EntityGid(c->request_writer_);
-  if (!gid.ok()) return gid.status();
-  c->guid_ = GuidOf(*gid);
+  KESTRUN_ASSIGN_OR_RETURN(auto gid, dds::EntityGid(c->request_writer_));
+  c->guid_ = GuidOf(gid);
   return c;
 }
 
@@ -97,9 +95,8 @@ bool ServiceClient::WaitForService(absl::Duration timeout) {
 
 absl::StatusOr<int64_t> ServiceClient::SendRequest(const void* request) {
   const int64_t seq = next_seq.fetch_add(1);
-  auto bytes = cdr::Serialize(*type_support_->members->request, cdr::RequestHeader{guid_, seq}, request);
-  if (!bytes.ok()) return bytes.status();
-  if (auto st = dds::WriteRaw(request_writer_, *bytes); !st.ok()) return st;
+  KESTRUN_ASSIGN_OR_RETURN(auto bytes, cdr::Serialize(*type_support_->members->request, cdr::RequestHeader{guid_, seq}, request));
+  KESTRUN_RETURN_IF_ERROR(dds::WriteRaw(request_writer_, bytes));
   return seq;
 }
 
@@ -107,13 +104,12 @@ absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::D
   const absl::Time deadline = absl::Now() + timeout;
   while (true) {
     while (true) {
-      auto taken = dds::TakeRaw(reply_reader_);
-      if (!taken.ok()) return taken.status();
-      if (!taken->has_value()) break;
-      if (!(*taken)->info.valid_data) continue;
-      auto header = cdr::ReadRequestHeader((*taken)->bytes);
+      KESTRUN_ASSIGN_OR_RETURN(auto taken, dds::TakeRaw(reply_reader_));
+      if (!taken.has_value()) break;
+      if (!taken->info.valid_data) continue;
+      auto header = cdr::ReadRequestHeader(taken->bytes);
       if (!header.ok() || header->guid != guid_) continue;
-      replies_[header->seq] = std::move((*taken)->bytes);
+      replies_[header->seq] = std::move(taken->bytes);
     }
     auto it = replies_.find(seq);
     if (it != replies_.end()) {
