@@ -25,7 +25,7 @@
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
 #include "ros/testing/domain_lock.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 #include "ros_service/register_cloud_infer.h"
 
 namespace {
@@ -69,7 +69,7 @@ Gateway& SharedGateway() {
 }
 
 // Sends one request and waits for its reply; false on failure.
-bool RoundTrip(kestrun::ros::testing::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request,
+bool RoundTrip(kestrun::ros::dds::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request,
                benchmark::State& state) {
   auto reply = kestrun::main::testing::Call(client, request);
   if (!reply.ok() || !reply->success) {
@@ -132,7 +132,7 @@ void BM_RoundTripInProcessNode(benchmark::State& state) {
   std::thread spinner([&] { (*node)->Spin(spin).IgnoreError(); });
 
   auto participant = kestrun::ros::dds::Participant::Create(kInProcessDomain);
-  auto client = kestrun::ros::testing::ServiceClient::Create(
+  auto client = kestrun::ros::dds::ServiceClient::Create(
       *participant, "/bench_infer", quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!client.ok() || !(*client)->WaitForService(absl::Seconds(30))) {
     state.SkipWithError("no service");

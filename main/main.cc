@@ -36,7 +36,7 @@ constexpr char kNodeNamespace[] = "/";
 absl::StatusOr<std::shared_ptr<kestrun::ros::Context>> NewRclContext() {
   kestrun::ros::ContextOptions options;
   options.clock_type = kestrun::ros::ClockType::kRosTime;
-  options.domain_id = kestrun::main::DomainIdFromEnv(std::getenv("ROS_DOMAIN_ID"));
+  options.domain_id = kestrun::ros::DomainIdFromEnv(std::getenv("ROS_DOMAIN_ID"));
   auto arguments = kestrun::ros::ParseArguments({"--ros-args", "--log-level", "INFO"});
   if (!arguments.ok()) return arguments.status();
   return kestrun::ros::Context::Init(*arguments, options);

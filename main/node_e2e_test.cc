@@ -172,7 +172,7 @@ class NodeEndToEnd : public ::testing::Test {
     }
   }
 
-  static std::unique_ptr<ros::testing::ServiceClient> NewClient() {
+  static std::unique_ptr<ros::dds::ServiceClient> NewClient() {
     auto client = node_->NewClient();
     EXPECT_TRUE(client.ok()) << client.status();
     return client.ok() ? *std::move(client) : nullptr;
@@ -319,7 +319,7 @@ TEST_F(NodeEndToEnd, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
   const absl::Cleanup open_gate = [gate] { gate->Open(); };  // also when the test fails early
   gateway_->set_behaviour(EchoBehind(gate));
   const size_t calls_before = gateway_->requests().size();
-  std::vector<std::unique_ptr<ros::testing::ServiceClient>> clients;
+  std::vector<std::unique_ptr<ros::dds::ServiceClient>> clients;
   for (int c = 0; c < kClients; ++c) {
     clients.push_back(NewClient());
     ASSERT_NE(clients.back(), nullptr);

@@ -15,12 +15,12 @@
 #include "ros/rcl/node.h"
 #include "ros/rmw/participant.h"
 #include "ros/testing/domain_lock.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 
 namespace quorin_protocol::srv {
 namespace {
 
-using kestrun::ros::testing::ServiceClient;
+using kestrun::ros::dds::ServiceClient;
 using ::testing::HasSubstr;
 
 constexpr uint32_t kDomain = 176;

@@ -14,7 +14,7 @@
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
 #include "ros/rmw/names.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 
 namespace kestrun::ros {
 namespace {
@@ -71,7 +71,7 @@ TEST(CloudInferWire, CallThroughTheBindingService) {
 
   auto participant = dds::Participant::Create(kDomain);
   ASSERT_TRUE(participant.ok());
-  auto client = testing::ServiceClient::Create(*participant, "/cloud_infer", CloudInferTypeSupport.TypeSupport());
+  auto client = dds::ServiceClient::Create(*participant, "/cloud_infer", CloudInferTypeSupport.TypeSupport());
   ASSERT_TRUE(client.ok()) << client.status();
   ASSERT_TRUE((*client)->WaitForService(absl::Seconds(30)));
 

@@ -17,7 +17,7 @@
 #include "ros/binding/service.h"
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 #include "tests/ros_types_test_support.h"
 
 namespace kestrun::ros_types_test {
@@ -107,7 +107,7 @@ TEST_F(CatalogueServices, EveryFieldCrossesTheWireBothWays) {
   for (const ServiceCase& c : cases) {
     SCOPED_TRACE(c.name);
     const types::ServiceTypeSupport& ts = *c.ts;
-    auto client = ros::testing::ServiceClient::Create(participant_, std::string("/") + c.name, ts.TypeSupport());
+    auto client = ros::dds::ServiceClient::Create(participant_, std::string("/") + c.name, ts.TypeSupport());
     ASSERT_TRUE(client.ok()) << client.status();
     ASSERT_TRUE((*client)->WaitForService(absl::Seconds(30)));
 

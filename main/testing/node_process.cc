@@ -142,7 +142,7 @@ absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::strin
   ::unsetenv("CYCLONEDDS_URI");
   KESTRUN_ASSIGN_OR_RETURN(auto participant, ros::dds::Participant::Create(options.domain));
   node->participant_ = participant;
-  auto probe = ros::testing::ServiceClient::Create(node->participant_, node->service_,
+  auto probe = ros::dds::ServiceClient::Create(node->participant_, node->service_,
                                                    quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!probe.ok()) return probe.status();
 
@@ -168,8 +168,8 @@ absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::strin
   return node;
 }
 
-absl::StatusOr<std::unique_ptr<ros::testing::ServiceClient>> NodeProcess::NewClient() {
-  auto client = ros::testing::ServiceClient::Create(participant_, service_,
+absl::StatusOr<std::unique_ptr<ros::dds::ServiceClient>> NodeProcess::NewClient() {
+  auto client = ros::dds::ServiceClient::Create(participant_, service_,
                                                     quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!client.ok()) return client.status();
   if (!(*client)->WaitForService(kPatience)) return absl::DeadlineExceededError("no service " + service_);
@@ -184,7 +184,7 @@ quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_ty
 }
 
 absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(
-    ros::testing::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request) {
+    ros::dds::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request) {
   const auto& ts = quorin_protocol::srv::CloudInferTypeSupport;
   KESTRUN_ASSIGN_OR_RETURN(auto seq, client.SendRequest(ts, request));
   quorin_protocol::srv::CloudInfer_Response response = quorin_protocol::srv::NewCloudInfer_Response();

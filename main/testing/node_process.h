@@ -18,7 +18,7 @@
 #include "robot_libs/log/log_testing.h"
 #include "ros/rmw/participant.h"
 #include "ros/testing/domain_lock.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 
 namespace kestrun::main::testing {
 
@@ -96,7 +96,7 @@ class NodeProcess {
   const std::shared_ptr<ros::dds::Participant>& participant() const { return participant_; }
 
   // A new client of the node's service, once it has matched the service.
-  absl::StatusOr<std::unique_ptr<ros::testing::ServiceClient>> NewClient();
+  absl::StatusOr<std::unique_ptr<ros::dds::ServiceClient>> NewClient();
 
  private:
   NodeProcess() = default;
@@ -114,7 +114,7 @@ class NodeProcess {
 quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_type, const std::string& params);
 
 // Sends `request` and waits for its response.
-absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(ros::testing::ServiceClient& client,
+absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(ros::dds::ServiceClient& client,
                                                                const quorin_protocol::srv::CloudInfer_Request& request);
 
 }  // namespace kestrun::main::testing

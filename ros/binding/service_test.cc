@@ -18,7 +18,7 @@
 #include "ros/rmw/participant.h"
 #include "ros/rmw/raw_type.h"
 #include "ros/testing/peer_process.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 #include "ros/testing/test_messages.h"
 #include "ros/testing/test_types.h"
 
@@ -28,7 +28,7 @@ namespace {
 using ::testing::HasSubstr;
 using testing::InferRequest;
 using testing::InferResponse;
-using testing::ServiceClient;
+using dds::ServiceClient;
 
 constexpr absl::Duration kPatience = absl::Seconds(30);
 const rosidl_service_type_support_t* const kInfer = &kestrun_test__srv__CloudInfer__type_support;

@@ -7,6 +7,17 @@
 
 namespace kestrun::ros {
 
+size_t DomainIdFromEnv(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  size_t value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    value = value * 10 + static_cast<size_t>(*p - '0');
+    if (value > 255) value = 256;  // saturate; keeps going to reject later non-digits
+  }
+  return value > 255 ? 255 : value;
+}
+
 absl::StatusOr<std::shared_ptr<Context>> Context::Init(const Arguments& arguments, const ContextOptions& options) {
   return std::shared_ptr<Context>(new Context(arguments, options));
 }

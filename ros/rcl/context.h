@@ -13,6 +13,11 @@
 
 namespace kestrun::ros {
 
+// The domain id from the text of ROS_DOMAIN_ID (null when unset): an unsigned
+// decimal number of at most 8 bits. Unset, empty or anything but plain decimal
+// digits gives 0; a number above 255 gives 255.
+size_t DomainIdFromEnv(const char* text);
+
 enum class ClockType { kSystemTime, kRosTime, kSteadyTime };
 
 struct ContextOptions {

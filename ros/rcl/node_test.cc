@@ -12,7 +12,7 @@
 #include "ros/rmw/participant.h"
 #include "ros/testing/graph_reader.h"
 #include "ros/testing/peer_process.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 #include "ros/testing/test_types.h"
 
 namespace kestrun::ros {
@@ -160,7 +160,7 @@ TEST_F(NodeTest, DiscoveryInfoOfAPeerNode) {
   ASSERT_TRUE(observer.ok()) << observer.status();
   auto graph = GraphReader::Create(*observer);
   ASSERT_TRUE(graph.ok()) << graph.status();
-  auto client = testing::ServiceClient::Create(*observer, "/graph_probe", &kestrun_test__srv__CloudInfer__type_support);
+  auto client = dds::ServiceClient::Create(*observer, "/graph_probe", &kestrun_test__srv__CloudInfer__type_support);
   ASSERT_TRUE(client.ok()) << client.status();
   ASSERT_TRUE((*client)->WaitForService(kPatience));
 

@@ -1,4 +1,4 @@
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include "ros/rmw/names.h"
 #include "ros/rmw/raw_type.h"
 
-namespace kestrun::ros::testing {
+namespace kestrun::ros::dds {
 namespace {
 
 std::atomic<int64_t> next_seq{1};
@@ -30,14 +30,14 @@ std::set<std::string> MatchedServiceIds(dds_entity_t entity, bool entity_is_writ
     dds_builtintopic_endpoint_t* ep = entity_is_writer ? dds_get_matched_subscription_data(entity, handles[i])
                                                        : dds_get_matched_publication_data(entity, handles[i]);
     if (ep == nullptr) continue;
-    ids.insert(dds::UserDataValue(dds::UserData(ep->qos), "serviceid").value_or(""));
+    ids.insert(UserDataValue(UserData(ep->qos), "serviceid").value_or(""));
     dds_builtintopic_free_endpoint(ep);
   }
   return ids;
 }
 
 // FNV-1a over the writer's GUID: a 64-bit identifier of the writer.
-uint64_t GuidOf(const dds::Gid& gid) {
+uint64_t GuidOf(const Gid& gid) {
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 0; i < 16; ++i) {
     h ^= gid[i];
@@ -48,21 +48,21 @@ uint64_t GuidOf(const dds::Gid& gid) {
 
 }  // namespace
 
-absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared_ptr<dds::Participant> participant,
+absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared_ptr<Participant> participant,
                                                                      const std::string& service_name,
                                                                      const rosidl_service_type_support_t* type_support,
                                                                      const QosProfile& qos) {
   std::unique_ptr<ServiceClient> c(new ServiceClient(participant, type_support));
   const ros_ServiceMembers& members = *type_support->members;
   const dds_entity_t pp = participant->handle();
-  KESTRUN_ASSIGN_OR_RETURN(auto request_topic, dds::CreateRawTopic(pp, dds::RequestTopicName(service_name), dds::DdsTypeName(*members.request)));
+  KESTRUN_ASSIGN_OR_RETURN(auto request_topic, CreateRawTopic(pp, RequestTopicName(service_name), DdsTypeName(*members.request)));
   c->request_topic_ = request_topic;
-  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic, dds::CreateRawTopic(pp, dds::ReplyTopicName(service_name), dds::DdsTypeName(*members.response)));
+  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic, CreateRawTopic(pp, ReplyTopicName(service_name), DdsTypeName(*members.response)));
   c->reply_topic_ = reply_topic;
   const std::string user_data = absl::StrCat("clientid=", participant->NewEndpointId(), ";");
-  c->request_writer_ = dds_create_writer(pp, c->request_topic_, dds::WriterQos(qos, user_data).get(), nullptr);
+  c->request_writer_ = dds_create_writer(pp, c->request_topic_, WriterQos(qos, user_data).get(), nullptr);
   if (c->request_writer_ < 0) return absl::InternalError("cannot create the request writer");
-  c->reply_reader_ = dds_create_reader(pp, c->reply_topic_, dds::ReaderQos(qos, user_data).get(), nullptr);
+  c->reply_reader_ = dds_create_reader(pp, c->reply_topic_, ReaderQos(qos, user_data).get(), nullptr);
   if (c->reply_reader_ < 0) return absl::InternalError("cannot create the reply reader");
   c->reply_condition_ = dds_create_readcondition(c->reply_reader_, DDS_ANY_STATE);
   c->reply_waitset_ = dds_create_waitset(pp);
@@ -70,7 +70,7 @@ absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared
       dds_waitset_attach(c->reply_waitset_, c->reply_condition_, 0) < 0) {
     return absl::InternalError("cannot wait for replies");
   }
-  KESTRUN_ASSIGN_OR_RETURN(auto gid, dds::EntityGid(c->request_writer_));
+  KESTRUN_ASSIGN_OR_RETURN(auto gid, EntityGid(c->request_writer_));
   c->guid_ = GuidOf(gid);
   return c;
 }
@@ -96,7 +96,7 @@ bool ServiceClient::WaitForService(absl::Duration timeout) {
 absl::StatusOr<int64_t> ServiceClient::SendRequest(const void* request) {
   const int64_t seq = next_seq.fetch_add(1);
   KESTRUN_ASSIGN_OR_RETURN(auto bytes, cdr::Serialize(*type_support_->members->request, cdr::RequestHeader{guid_, seq}, request));
-  KESTRUN_RETURN_IF_ERROR(dds::WriteRaw(request_writer_, bytes));
+  KESTRUN_RETURN_IF_ERROR(WriteRaw(request_writer_, bytes));
   return seq;
 }
 
@@ -104,7 +104,7 @@ absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::D
   const absl::Time deadline = absl::Now() + timeout;
   while (true) {
     while (true) {
-      KESTRUN_ASSIGN_OR_RETURN(auto taken, dds::TakeRaw(reply_reader_));
+      KESTRUN_ASSIGN_OR_RETURN(auto taken, TakeRaw(reply_reader_));
       if (!taken.has_value()) break;
       if (!taken->info.valid_data) continue;
       auto header = cdr::ReadRequestHeader(taken->bytes);
@@ -148,4 +148,4 @@ absl::Status ServiceClient::WaitForResponse(const types::ServiceTypeSupport& typ
   return st;
 }
 
-}  // namespace kestrun::ros::testing
+}  // namespace kestrun::ros::dds
