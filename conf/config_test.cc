@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <vector>
+
+#include "conf/testing/private_envs_config.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "robot_libs/log/log.h"
@@ -12,7 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-namespace testing = ::kestrun::log::testing;
+using ::kestrun::log::testing::TempDir;
 
 struct RunCase {
   const char* name;
@@ -243,7 +247,7 @@ class LoadConfigTest : public ::testing::Test {
     log::GetLogger().SetOutput([](std::string_view) {});
   }
 
-  testing::TempDir dir_;
+  TempDir dir_;
   std::vector<Logged> logged_;
 };
 
@@ -328,23 +332,32 @@ TEST_F(LoadConfigTest, FailuresAreReturnedAsTheFatalLine) {
   }
 }
 
-// The compiled-in paths, as far as this machine lets them be observed.
+// The compiled-in paths: the environment configuration file is looked for in
+// its folder (here a private, empty one), the site file where the robot has it.
 TEST_F(LoadConfigTest, LoadConfigUsesFixedPaths) {
-  struct stat st;
-  if (::stat(kSiteFilePath, &st) == 0 || ::stat(kEnvsConfigPath, &st) == 0) {
-    GTEST_SKIP() << "this machine has the node's installed configuration";
-  }
+  if (!testing::CanUsePrivateEnvsConfig()) GTEST_SKIP() << "a private mount namespace needs root";
+  ASSERT_TRUE(testing::WriteEnvsConfig(std::nullopt).ok());
   const std::string run = dir_.WriteFile("config.yaml", "");
   Record();
-  const absl::StatusOr<Config> config = LoadConfig(run);
+  absl::StatusOr<Config> config = LoadConfig(run);
   EXPECT_EQ(config.status().message(),
             "read envs config file fail: open /opt/ros/humble/share/kestrun/conf/envs-config.yaml: no such file or "
             "directory");
-  EXPECT_THAT(logged_, ElementsAre(Logged{log::Level::kInfo, "Use config file " + run, "config.cc"},
-                                   Logged{log::Level::kError,
-                                          "envs config not found, use default: stat "
-                                          "/opt/quorin/envs_config/domain-name.yaml: no such file or directory",
-                                          "config.cc"}));
+  std::vector<Logged> want = {Logged{log::Level::kInfo, "Use config file " + run, "config.cc"}};
+  struct stat st;
+  if (::stat(kSiteFilePath, &st) != 0) {
+    want.push_back(Logged{log::Level::kError,
+                          "envs config not found, use default: stat /opt/quorin/envs_config/domain-name.yaml: no "
+                          "such file or directory",
+                          "config.cc"});
+  }
+  EXPECT_EQ(logged_, want);
+
+  logged_.clear();
+  ASSERT_TRUE(testing::WriteEnvsConfig("InferGateway: {Addr: {Url: 'gw:1', IsSecure: false}}\n").ok());
+  config = LoadConfig(run);
+  ASSERT_TRUE(config.ok()) << config.status();
+  EXPECT_EQ(config->EnvsConfig.InferGateway.Addr.Url, "gw:1");
 }
 
 }  // namespace

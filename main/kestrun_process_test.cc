@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conf/config.h"
+#include "conf/testing/private_envs_config.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "main/testing/node_process.h"
@@ -200,12 +201,8 @@ TEST(StartUp, FailuresAfterTheRunConfigurationAreFatal) {
     const std::string config = dir.WriteFile("config.yaml", testing::RunConfig("info", c.service, 10));
     auto env = testing::NodeEnvironment(kFailingNodeDomain);
     env["ROS_DOMAIN_ID"] = c.domain;  // the text of the variable
-    ProcessResult r;
-    {
-      auto envs = testing::EnvsConfigFile::Hold(c.envs);
-      ASSERT_TRUE(envs.ok()) << envs.status();
-      r = RunNode({"-c", config}, env);
-    }
+    ASSERT_TRUE(conf::testing::WriteEnvsConfig(c.envs).ok());
+    const ProcessResult r = RunNode({"-c", config}, env);
     ExpectFatalEnd(r, c.fatal, c.exact, c.source);
     if (NodeLogsToStderr() && !c.error_line.empty()) {
       const std::vector<ConsoleLine> lines = ParseConsoleLines(r.err);

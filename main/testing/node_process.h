@@ -25,32 +25,10 @@ namespace kestrun::main::testing {
 // How long a test waits for the node: its start, its service, one reply.
 inline constexpr absl::Duration kPatience = absl::Seconds(30);
 
-// Only root may write the node's environment configuration file.
+// Tests that start the node write its environment configuration file in a
+// private mount namespace (conf/testing/private_envs_config.h), which takes
+// root.
 bool CanWriteEnvsConfig();
-
-// Holds the node's environment configuration file, at its fixed path, with
-// content chosen by a test, and puts back what was there before (the old
-// content, or no file) when restored or destroyed. Every process on the
-// machine shares that file, so an exclusive lock on a lock file is held from
-// the write to the restore; hold it only while a node reads the file.
-class EnvsConfigFile {
- public:
-  // Writes `content`; nullopt removes the file.
-  static absl::StatusOr<std::unique_ptr<EnvsConfigFile>> Hold(const std::optional<std::string>& content);
-  ~EnvsConfigFile();
-  EnvsConfigFile(const EnvsConfigFile&) = delete;
-  EnvsConfigFile& operator=(const EnvsConfigFile&) = delete;
-
-  absl::Status Restore();
-
- private:
-  EnvsConfigFile() = default;
-
-  int lock_fd_ = -1;
-  std::optional<std::string> saved_;  // nullopt: there was no file
-  std::filesystem::perms saved_perms_ = std::filesystem::perms::none;
-  std::vector<std::string> created_dirs_;  // deepest first
-};
 
 // An environment configuration for a plain connection to `url`.
 std::string PlainEnvsConfig(const std::string& url);
@@ -79,9 +57,10 @@ struct NodeOptions {
 // domain's lock is held while the node lives.
 class NodeProcess {
  public:
-  // Starts `binary` and returns once its service can be called (the
-  // environment configuration file is held until then), or an error with the
-  // node's standard error when it ends first or does not come up in time.
+  // Writes the environment configuration file (in this thread's private
+  // mount namespace), starts `binary` and returns once its service can be
+  // called, or an error with the node's standard error when it ends first or
+  // does not come up in time.
   // No other live service of that name may be in the domain.
   static absl::StatusOr<std::unique_ptr<NodeProcess>> Start(const std::string& binary, const NodeOptions& options);
   NodeProcess(const NodeProcess&) = delete;
