@@ -26,6 +26,7 @@
 #include "ros/rcl/node.h"
 #include "ros/testing/domain_lock.h"
 #include "ros/rmw/service_client.h"
+#include "ros/testing/domains.h"
 #include "ros_service/register_cloud_infer.h"
 
 namespace {
@@ -33,8 +34,8 @@ namespace {
 using kestrun::grpc_client::testing::FakeGateway;
 using kestrun::main::testing::InferRequest;
 
-constexpr uint32_t kInProcessDomain = 178;
-constexpr uint32_t kNodeProcessDomain = 179;
+constexpr uint32_t kInProcessDomain = kestrun::ros::testing::domains::kBenchInProcess;
+constexpr uint32_t kNodeProcessDomain = kestrun::ros::testing::domains::kBenchNodeProcess;
 constexpr char kTaskType[] = "vlm";
 constexpr char kParams[] =
     R"({"image_url":"https://example.invalid/cam/front/000123.jpg","prompt":"Is there any spill on the floor?",)"

@@ -15,6 +15,7 @@
 #include "main/testing/node_process.h"
 #include "robot_libs/log/log.h"
 #include "robot_libs/log/log_testing.h"
+#include "ros/testing/domains.h"
 
 namespace kestrun::main {
 namespace {
@@ -30,8 +31,8 @@ using ::testing::StartsWith;
 
 constexpr char kNode[] = KESTRUN_NODE_BINARY;
 // Domains of the nodes that these tests start (the tests run one at a time).
-constexpr uint32_t kFailingNodeDomain = 174;
-constexpr uint32_t kRunningNodeDomain = 175;
+constexpr uint32_t kFailingNodeDomain = ros::testing::domains::kNodeFailingStart;
+constexpr uint32_t kRunningNodeDomain = ros::testing::domains::kNodeRunning;
 
 std::string Usage(const std::string& program) {
   return "Usage of " + program + ":\n  -c string\n    \tconfig file path (default \"./conf/config.yaml\")\n";

@@ -15,6 +15,7 @@
 #include "ros/rcl/node.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/service_client.h"
+#include "ros/testing/domains.h"
 
 namespace kestrun::ros {
 namespace {
@@ -48,7 +49,7 @@ TEST(CloudInferWire, RequestBytesAndTypeNames) {
 TEST(CloudInferWire, CallThroughTheBindingService) {
   setenv("ROS_LOCALHOST_ONLY", "1", 1);
   unsetenv("CYCLONEDDS_URI");
-  constexpr uint32_t kDomain = 166;
+  constexpr uint32_t kDomain = kestrun::ros::testing::domains::kCloudInferWire;
   auto args = ParseArguments({"--ros-args", "--log-level", "INFO"});
   ASSERT_TRUE(args.ok());
   auto context = Context::Init(*args, ContextOptions{ClockType::kRosTime, kDomain});

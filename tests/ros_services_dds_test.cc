@@ -18,6 +18,7 @@
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
 #include "ros/rmw/service_client.h"
+#include "ros/testing/domains.h"
 #include "tests/ros_types_test_support.h"
 
 namespace kestrun::ros_types_test {
@@ -29,7 +30,7 @@ void EnsureRosTypesRegistered() {
 
 namespace {
 
-constexpr uint32_t kDomain = 191;
+constexpr uint32_t kDomain = kestrun::ros::testing::domains::kCatalogueServices;
 
 struct ServiceCase {
   const char* name;

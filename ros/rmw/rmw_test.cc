@@ -9,12 +9,13 @@
 #include "ros/rmw/participant.h"
 #include "ros/rmw/qos.h"
 #include "ros/rmw/raw_type.h"
+#include "ros/testing/domains.h"
 #include "ros/testing/test_types.h"
 
 namespace kestrun::ros::dds {
 namespace {
 
-constexpr uint32_t kDomain = 150;
+constexpr uint32_t kDomain = testing::domains::kRmw;
 
 constexpr char kLoopback[] =
     "<CycloneDDS><Domain><General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces></General>"
