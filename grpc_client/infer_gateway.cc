@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
+#include "absl/synchronization/mutex.h"
 #include "google/protobuf/stubs/logging.h"
 #include "google/protobuf/unknown_field_set.h"
 #include "grpc/grpc.h"
@@ -93,10 +94,13 @@ std::atomic<infer_gateway::InferenceService::StubInterface*> current_client{null
 
 // Every client ever installed. The process-wide client is never closed, and
 // keeping the replaced ones means no pointer from GetInferenceClient dangles.
+ABSL_CONST_INIT absl::Mutex clients_mu(absl::kConstInit);
+std::vector<std::unique_ptr<infer_gateway::InferenceService::StubInterface>>* clients ABSL_GUARDED_BY(clients_mu) =
+    nullptr;
+
 void Install(std::unique_ptr<infer_gateway::InferenceService::StubInterface> client) {
-  static std::mutex mu;
-  static auto* clients = new std::vector<std::unique_ptr<infer_gateway::InferenceService::StubInterface>>();
-  std::lock_guard<std::mutex> lock(mu);
+  absl::MutexLock lock(&clients_mu);
+  if (clients == nullptr) clients = new std::vector<std::unique_ptr<infer_gateway::InferenceService::StubInterface>>();
   current_client.store(client.get(), std::memory_order_release);
   clients->push_back(std::move(client));
 }

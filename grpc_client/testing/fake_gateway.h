@@ -6,10 +6,11 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
+#include "absl/synchronization/mutex.h"
 #include "cloud/infer_gateway.grpc.pb.h"
 
 namespace kestrun::grpc_client::testing {
@@ -35,9 +36,9 @@ class FakeGateway final : public infer_gateway::InferenceService::Service {
                      infer_gateway::InferResponse* response) override;
 
  private:
-  mutable std::mutex mu_;
-  Behaviour behaviour_;
-  std::vector<std::map<std::string, std::string>> requests_;
+  mutable absl::Mutex mu_;
+  Behaviour behaviour_ ABSL_GUARDED_BY(mu_);
+  std::vector<std::map<std::string, std::string>> requests_ ABSL_GUARDED_BY(mu_);
 };
 
 // A gateway that answers every call with the given bytes as the encoded

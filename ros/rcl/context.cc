@@ -23,7 +23,7 @@ absl::StatusOr<std::shared_ptr<Context>> Context::Init(const Arguments& argument
 }
 
 absl::StatusOr<std::shared_ptr<dds::Participant>> Context::AcquireParticipant() {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   if (auto existing = participant_.lock()) return existing;
   // UINT32_MAX is Cyclone's "default domain"; a context always names its own.
   if (options_.domain_id >= UINT32_MAX) {

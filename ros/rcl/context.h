@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 
+#include "absl/base/thread_annotations.h"
 #include "absl/status/statusor.h"
+#include "absl/synchronization/mutex.h"
 #include "ros/rcl/arguments.h"
 #include "ros/rmw/participant.h"
 
@@ -45,8 +46,8 @@ class Context {
 
   const Arguments arguments_;
   const ContextOptions options_;
-  std::mutex mu_;
-  std::weak_ptr<dds::Participant> participant_;
+  absl::Mutex mu_;
+  std::weak_ptr<dds::Participant> participant_ ABSL_GUARDED_BY(mu_);
 };
 
 }  // namespace kestrun::ros

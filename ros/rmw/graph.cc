@@ -87,7 +87,7 @@ GraphPublisher::~GraphPublisher() {
 
 absl::StatusOr<GraphPublisher::NodeId> GraphPublisher::AddNode(const std::string& node_namespace,
                                                                const std::string& node_name) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   const NodeId id = next_id_++;
   nodes_.push_back(Node{id, node_namespace, node_name, {}, {}});
   if (auto st = PublishLocked(); !st.ok()) {
@@ -98,7 +98,7 @@ absl::StatusOr<GraphPublisher::NodeId> GraphPublisher::AddNode(const std::string
 }
 
 absl::Status GraphPublisher::RemoveNode(NodeId node) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.id == node; }),
                nodes_.end());
   return PublishLocked();
@@ -106,7 +106,7 @@ absl::Status GraphPublisher::RemoveNode(NodeId node) {
 
 absl::Status GraphPublisher::AddEndpoints(NodeId node, const std::vector<Gid>& readers,
                                           const std::vector<Gid>& writers) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   for (Node& n : nodes_) {
     if (n.id != node) continue;
     n.readers.insert(n.readers.end(), readers.begin(), readers.end());
@@ -117,7 +117,7 @@ absl::Status GraphPublisher::AddEndpoints(NodeId node, const std::vector<Gid>& r
 
 absl::Status GraphPublisher::RemoveEndpoints(NodeId node, const std::vector<Gid>& readers,
                                              const std::vector<Gid>& writers) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   for (Node& n : nodes_) {
     if (n.id != node) continue;
     RemoveAll(n.readers, readers);

@@ -25,17 +25,14 @@ struct DomainRef {
   dds_entity_t handle = 0;  // 0: the domain was there already and is not ours
   int participants = 0;
 };
-std::mutex& DomainsMu() {
-  static auto* mu = new std::mutex;
-  return *mu;
-}
-std::map<uint32_t, DomainRef>& Domains() {
+ABSL_CONST_INIT absl::Mutex domains_mu(absl::kConstInit);
+std::map<uint32_t, DomainRef>& Domains() ABSL_EXCLUSIVE_LOCKS_REQUIRED(domains_mu) {
   static auto* domains = new std::map<uint32_t, DomainRef>;
   return *domains;
 }
 
 absl::Status AcquireDomain(uint32_t domain_id) {
-  std::lock_guard<std::mutex> lock(DomainsMu());
+  absl::MutexLock lock(&domains_mu);
   auto it = Domains().find(domain_id);
   if (it == Domains().end()) {
     const std::string config = DomainConfig(std::getenv("ROS_LOCALHOST_ONLY"), std::getenv("CYCLONEDDS_URI"));
@@ -50,7 +47,7 @@ absl::Status AcquireDomain(uint32_t domain_id) {
 }
 
 void ReleaseDomain(uint32_t domain_id) {
-  std::lock_guard<std::mutex> lock(DomainsMu());
+  absl::MutexLock lock(&domains_mu);
   auto it = Domains().find(domain_id);
   if (it == Domains().end() || --it->second.participants > 0) return;
   if (it->second.handle > 0) dds_delete(it->second.handle);
@@ -116,7 +113,7 @@ std::string Participant::NewEndpointId() {
 }
 
 absl::StatusOr<GraphPublisher*> Participant::graph() {
-  std::lock_guard<std::mutex> lock(graph_mu_);
+  absl::MutexLock lock(&graph_mu_);
   if (graph_ == nullptr) {
     KESTRUN_ASSIGN_OR_RETURN(auto graph, GraphPublisher::Create(handle_, gid_));
     graph_ = std::move(graph);

@@ -7,12 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
+#include "absl/synchronization/mutex.h"
 #include "dds/dds.h"
 
 namespace kestrun::ros::dds {
@@ -56,8 +57,8 @@ class Participant {
   const dds_entity_t handle_;
   const Gid gid_;
   std::atomic<uint32_t> next_endpoint_ = 0;
-  std::mutex graph_mu_;
-  std::unique_ptr<GraphPublisher> graph_;
+  absl::Mutex graph_mu_;
+  std::unique_ptr<GraphPublisher> graph_ ABSL_GUARDED_BY(graph_mu_);
 };
 
 }  // namespace kestrun::ros::dds
