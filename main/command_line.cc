@@ -2,7 +2,7 @@
 
 #include "robot_libs/log/format.h"
 
-namespace kestrun::main {
+namespace kestrun::node {
 namespace {
 
 std::string Quoted(const std::string& text) {
@@ -63,4 +63,4 @@ CommandLine ParseCommandLine(const std::string& program, const std::vector<std::
   return result;
 }
 
-}  // namespace kestrun::main
+}  // namespace kestrun::node

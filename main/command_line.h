@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrun::main {
+namespace kestrun::node {
 
 inline constexpr char kConfigOption[] = "c";
 inline constexpr char kDefaultConfigPath[] = "./conf/config.yaml";
@@ -32,6 +32,6 @@ std::string Usage(const std::string& program);
 // argument that is not an option (or is a lone "-") and after "--".
 CommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args);
 
-}  // namespace kestrun::main
+}  // namespace kestrun::node
 
 #endif  // KESTRUN_MAIN_COMMAND_LINE_H_

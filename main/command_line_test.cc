@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kestrun::main {
+namespace kestrun::node {
 namespace {
 
 constexpr char kProg[] = "/opt/ros/humble/lib/kestrun/kestrun";
@@ -74,4 +74,4 @@ TEST(ParseCommandLine, FollowsTheUsualOptionRules) {
 }
 
 }  // namespace
-}  // namespace kestrun::main
+}  // namespace kestrun::node

@@ -17,7 +17,7 @@
 #include "robot_libs/log/log_testing.h"
 #include "ros/testing/domains.h"
 
-namespace kestrun::main {
+namespace kestrun::node {
 namespace {
 
 using log::testing::ConsoleLine;
@@ -241,4 +241,4 @@ TEST(StartUp, WithoutArgumentsServesFromTheWorkingDirectoryUntilASignal) {
 }
 
 }  // namespace
-}  // namespace kestrun::main
+}  // namespace kestrun::node

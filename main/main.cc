@@ -50,15 +50,15 @@ int main(int argc, char** argv) {
   kestrun::humble_msgs::RegisterAllRosTypes();
 
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const kestrun::main::CommandLine command_line = kestrun::main::ParseCommandLine(argv[0], args);
+  const kestrun::node::CommandLine command_line = kestrun::node::ParseCommandLine(argv[0], args);
   switch (command_line.outcome) {
-    case kestrun::main::CommandLine::Outcome::kHelp:
+    case kestrun::node::CommandLine::Outcome::kHelp:
       std::cerr << command_line.message << std::flush;
       return 0;
-    case kestrun::main::CommandLine::Outcome::kError:
+    case kestrun::node::CommandLine::Outcome::kError:
       std::cerr << command_line.message << std::flush;
       return 2;
-    case kestrun::main::CommandLine::Outcome::kRun:
+    case kestrun::node::CommandLine::Outcome::kRun:
       break;
   }
 

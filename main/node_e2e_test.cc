@@ -33,7 +33,7 @@
 #include "ros/testing/domains.h"
 #include "ros_service/infer_params.h"
 
-namespace kestrun::main {
+namespace kestrun::node {
 namespace {
 
 using configure::testing::LoopbackServer;
@@ -494,4 +494,4 @@ TEST(NodeCallErrors, EachRequestIsAnsweredWithTheCallError) {
 }
 
 }  // namespace
-}  // namespace kestrun::main
+}  // namespace kestrun::node

@@ -17,10 +17,10 @@
 namespace kestrun::query {
 namespace {
 
-using google::protobuf::Descriptor;
-using google::protobuf::FieldDescriptor;
-using google::protobuf::Message;
-using google::protobuf::Reflection;
+using ::google::protobuf::Descriptor;
+using ::google::protobuf::FieldDescriptor;
+using ::google::protobuf::Message;
+using ::google::protobuf::Reflection;
 using toolkit::api::Filtering;
 using toolkit::api::LogicalOperator;
 using toolkit::api::NullCondition;
@@ -209,7 +209,7 @@ FieldValue FieldByJSONPath(const Record& record, const std::string& name) {
 
 // The value of the field that the path's first element names, references
 // not followed.
-FieldValue FieldByFieldPath(const Object& object, const google::protobuf::RepeatedPtrField<std::string>& path) {
+FieldValue FieldByFieldPath(const Object& object, const ::google::protobuf::RepeatedPtrField<std::string>& path) {
   if (path.empty()) return FieldValue();
   if (object.message() != nullptr) return FieldByProtoPath(*object.message(), path[0]);
   if (object.record() != nullptr) return FieldByJSONPath(*object.record(), path[0]);
@@ -237,12 +237,12 @@ bool IsNumber(const FieldValue* v) {
 
 bool IsText(const FieldValue* v) { return v != nullptr && v->kind() == FieldValue::Kind::kText; }
 
-absl::Status Mismatch(const char* req_type, const google::protobuf::RepeatedPtrField<std::string>& path) {
+absl::Status Mismatch(const char* req_type, const ::google::protobuf::RepeatedPtrField<std::string>& path) {
   return TypeMismatchError{req_type, {path.begin(), path.end()}}.ToStatus();
 }
 
 template <typename Enum>
-absl::Status Unsupported(const char* type, const google::protobuf::EnumDescriptor* descriptor, Enum op) {
+absl::Status Unsupported(const char* type, const ::google::protobuf::EnumDescriptor* descriptor, Enum op) {
   const auto* value = descriptor->FindValueByNumber(op);
   return UnsupportedOperatorError{type, value != nullptr ? value->name() : std::to_string(op)}.ToStatus();
 }
@@ -452,7 +452,7 @@ bool IsEvaluable(const Descriptor* d) {
 // Stores a copy of `node` in the member of the oneof `oneof_name` of
 // `holder` that has the node's type, or clears the oneof for a null node.
 absl::Status SetSlot(Message& holder, const char* oneof_name, const char* slot_name, const Message* node) {
-  const google::protobuf::OneofDescriptor* oneof = holder.GetDescriptor()->FindOneofByName(oneof_name);
+  const ::google::protobuf::OneofDescriptor* oneof = holder.GetDescriptor()->FindOneofByName(oneof_name);
   const Reflection& r = *holder.GetReflection();
   if (node == nullptr) {
     r.ClearOneof(&holder, oneof);

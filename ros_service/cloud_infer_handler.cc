@@ -31,7 +31,7 @@ std::string CallErrorText(const grpc::Status& status, gpr_timespec deadline) {
   return grpc_client::RpcErrorText(status.error_code(), status.error_message());
 }
 
-const std::string& Lookup(const google::protobuf::Map<std::string, std::string>& result, const std::string& key) {
+const std::string& Lookup(const ::google::protobuf::Map<std::string, std::string>& result, const std::string& key) {
   static const std::string kEmpty;
   auto it = result.find(key);
   return it == result.end() ? kEmpty : it->second;
@@ -118,7 +118,7 @@ quorin_protocol::srv::CloudInfer_Response CloudInferHandler::Handle(
   } else {
     reply.reason = answer.error_message();
   }
-  if (!result.empty()) reply.params = json::EncodeStringMapUnordered(result);
+  if (!result.empty()) reply.params = json_writer::EncodeStringMapUnordered(result);
   return reply;
 }
 

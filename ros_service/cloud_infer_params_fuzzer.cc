@@ -75,7 +75,7 @@ void CheckDecoder(std::string_view text) {
 
   // Decoded texts are valid UTF-8, so encoding them loses nothing and the
   // encoding decodes back to the same pairs.
-  const std::string encoded = kestrun::json::EncodeStringMap(*decoded);
+  const std::string encoded = kestrun::json_writer::EncodeStringMap(*decoded);
   absl::StatusOr<Pairs> again = kestrun::ros_service::DecodeInferParams(encoded);
   Check(again.ok() && *again == *decoded);
 }
@@ -93,7 +93,7 @@ void CheckEncoder(std::string_view data) {
     all_valid = all_valid && kestrun::base::IsValidUtf8(key) && kestrun::base::IsValidUtf8(value);
     pairs[key] = value;
   }
-  const std::string encoded = kestrun::json::EncodeStringMap(pairs);
+  const std::string encoded = kestrun::json_writer::EncodeStringMap(pairs);
   // Always one compact object of texts, valid UTF-8, with < > & escaped.
   Check(kestrun::base::IsValidUtf8(encoded));
   Check(encoded.find_first_of("<>&\n") == std::string::npos);

@@ -8,9 +8,9 @@ namespace quorin_protocol::srv {
 absl::StatusOr<CloudInferService> NewCloudInferService(kestrun::ros::Node& node, std::string_view name,
                                                        const kestrun::ros::ServiceOptions& options,
                                                        CloudInferServiceRequestHandler handler) {
-  auto untyped = [handler = std::move(handler)](const kestrun::ros::ServiceInfo& info, types::Message& request,
+  auto untyped = [handler = std::move(handler)](const kestrun::ros::ServiceInfo& info, ::kestrun::types::Message& request,
                                                 kestrun::ros::ServiceResponseSender sender) {
-    const auto& typed = primitives::MessageAs<CloudInfer_Request>(request);
+    const auto& typed = ::kestrun::primitives::MessageAs<CloudInfer_Request>(request);
     handler(info, typed, CloudInferServiceResponseSender(std::move(sender)));
   };
   KESTRUN_ASSIGN_OR_RETURN(auto service, kestrun::ros::Service::Create(node, name, CloudInferTypeSupport, options, std::move(untyped)));

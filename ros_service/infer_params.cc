@@ -86,7 +86,7 @@ class ParamsSax final : public nlohmann::json_sax<Json> {
     if (depth_ == 0) {
       type_error_ = std::string("params must be a JSON object or null, not ") + kind;
     } else {
-      type_error_ = "params member " + json::Quote(key_) + " must be a text or null, not " + kind;
+      type_error_ = "params member " + json_writer::Quote(key_) + " must be a text or null, not " + kind;
     }
   }
 

@@ -8,6 +8,8 @@
 #include "tests/ros_types_test.h"
 
 namespace {
+namespace typemap = ::kestrun::typemap;
+namespace types = ::kestrun::types;
 
 using namespace std::string_literals;
 using quorin_protocol::srv::CloudInfer_Request;

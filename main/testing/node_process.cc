@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace kestrun::main::testing {
+namespace kestrun::node::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,4 +108,4 @@ absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(
   return response;
 }
 
-}  // namespace kestrun::main::testing
+}  // namespace kestrun::node::testing

@@ -20,7 +20,7 @@
 #include "ros/testing/domain_lock.h"
 #include "ros/rmw/service_client.h"
 
-namespace kestrun::main::testing {
+namespace kestrun::node::testing {
 
 // How long a test waits for the node: its start, its service, one reply.
 inline constexpr absl::Duration kPatience = absl::Seconds(30);
@@ -96,6 +96,6 @@ quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_ty
 absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(ros::dds::ServiceClient& client,
                                                                const quorin_protocol::srv::CloudInfer_Request& request);
 
-}  // namespace kestrun::main::testing
+}  // namespace kestrun::node::testing
 
 #endif  // KESTRUN_MAIN_TESTING_NODE_PROCESS_H_

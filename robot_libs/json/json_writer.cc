@@ -6,7 +6,7 @@
 
 #include "robot_libs/base/utf8.h"
 
-namespace kestrun::json {
+namespace kestrun::json_writer {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -172,4 +172,4 @@ std::string EncodeStringMap(const std::map<std::string, std::string>& pairs) {
   return w.Take();
 }
 
-}  // namespace kestrun::json
+}  // namespace kestrun::json_writer

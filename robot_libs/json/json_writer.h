@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrun::json {
+namespace kestrun::json_writer {
 
 // Appends `text` to `out` as a quoted, escaped JSON string.
 void AppendQuoted(std::string& out, std::string_view text);
@@ -68,6 +68,6 @@ std::string EncodeStringMapUnordered(const MapLike& pairs) {
   return EncodeStringMap(sorted);
 }
 
-}  // namespace kestrun::json
+}  // namespace kestrun::json_writer
 
 #endif  // KESTRUN_ROBOT_LIBS_JSON_JSON_WRITER_H_

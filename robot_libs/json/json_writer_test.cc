@@ -7,7 +7,7 @@
 
 #include "robot_libs/base/utf8.h"
 
-namespace kestrun::json {
+namespace kestrun::json_writer {
 namespace {
 
 struct QuoteCase {
@@ -71,4 +71,4 @@ TEST(Writer, NestsAndSeparates) {
 }
 
 }  // namespace
-}  // namespace kestrun::json
+}  // namespace kestrun::json_writer

@@ -12,7 +12,7 @@
 
 #include "ros/rosidl/type_support.h"
 
-namespace types {
+namespace kestrun::types {
 
 class MessageTypeSupport;
 
@@ -53,6 +53,6 @@ class ServiceTypeSupport {
   ~ServiceTypeSupport() = default;
 };
 
-}  // namespace types
+}  // namespace kestrun::types
 
 #endif  // KESTRUN_ROS_TYPES_TYPES_H_
