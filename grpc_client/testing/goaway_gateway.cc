@@ -1,15 +1,13 @@
 #include "grpc_client/testing/goaway_gateway.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
+
+#include "robot_libs/configure/testing/loopback_server.h"
 
 namespace kestrun::grpc_client::testing {
 namespace {
@@ -54,17 +52,9 @@ uint32_t ReadUint(std::string_view b, size_t at, int bytes) {
 }  // namespace
 
 GoawayGateway::GoawayGateway() {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listen_fd_, 8) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    std::fprintf(stderr, "goaway gateway: could not listen\n");
-    std::abort();
-  }
-  port_ = ntohs(addr.sin_port);
+  const configure::testing::LoopbackSocket socket = configure::testing::BindLoopback(/*listen=*/true);
+  listen_fd_ = socket.fd;
+  port_ = socket.port;
   thread_ = std::thread([this] { Serve(); });
 }
 
