@@ -8,6 +8,7 @@
 #include "absl/strings/str_cat.h"
 #include "robot_libs/base/status_macros.h"
 #include "ros/rmw/graph.h"
+#include "ros/rmw/qos.h"
 #include "ros/rmw/raw_type.h"
 
 namespace kestrun::ros::dds {
@@ -74,10 +75,9 @@ absl::StatusOr<Gid> EntityGid(dds_entity_t entity) {
 
 absl::StatusOr<std::shared_ptr<Participant>> Participant::Create(uint32_t domain_id) {
   KESTRUN_RETURN_IF_ERROR(AcquireDomain(domain_id));
-  dds_qos_t* qos = dds_create_qos();
-  dds_qset_userdata(qos, kEnclave, std::strlen(kEnclave));
-  const dds_entity_t handle = dds_create_participant(domain_id, qos, nullptr);
-  dds_delete_qos(qos);
+  const QosPtr qos = NewQos();
+  dds_qset_userdata(qos.get(), kEnclave, std::strlen(kEnclave));
+  const dds_entity_t handle = dds_create_participant(domain_id, qos.get(), nullptr);
   if (handle < 0) {
     ReleaseDomain(domain_id);
     return absl::InternalError(

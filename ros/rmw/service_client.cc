@@ -130,22 +130,21 @@ absl::StatusOr<int64_t> ServiceClient::SendRequest(const types::ServiceTypeSuppo
                                                    const types::Message& request) {
   if (type_support.TypeSupport() != type_support_) return absl::InvalidArgumentError("not this service's type");
   const types::MessageTypeSupport& ts = type_support.Request();
-  void* c_request = ts.PrepareMemory();
-  ts.AsCStruct(c_request, request);
-  absl::StatusOr<int64_t> seq = SendRequest(c_request);
-  ts.ReleaseMemory(c_request);
-  return seq;
+  const types::CRecord c_request(ts);
+  if (c_request.get() == nullptr) return absl::ResourceExhaustedError("cannot send a request: out of memory");
+  ts.AsCStruct(c_request.get(), request);
+  return SendRequest(c_request.get());
 }
 
 absl::Status ServiceClient::WaitForResponse(const types::ServiceTypeSupport& type_support, int64_t seq,
                                             types::Message& response, absl::Duration timeout) {
   if (type_support.TypeSupport() != type_support_) return absl::InvalidArgumentError("not this service's type");
   const types::MessageTypeSupport& ts = type_support.Response();
-  void* c_response = ts.PrepareMemory();
-  absl::Status st = WaitForResponse(seq, c_response, timeout);
-  if (st.ok()) ts.FromCStruct(response, c_response);
-  ts.ReleaseMemory(c_response);
-  return st;
+  const types::CRecord c_response(ts);
+  if (c_response.get() == nullptr) return absl::ResourceExhaustedError("cannot take a reply: out of memory");
+  KESTRUN_RETURN_IF_ERROR(WaitForResponse(seq, c_response.get(), timeout));
+  ts.FromCStruct(response, c_response.get());
+  return absl::OkStatus();
 }
 
 }  // namespace kestrun::ros::dds
