@@ -46,21 +46,29 @@ absl::StatusOr<std::shared_ptr<ServiceServer>> ServiceServer::Create(Node& node,
   const ros_ServiceMembers& members = *type_support->members;
   const dds_entity_t participant = node.participant()->handle();
 
-  KESTRUN_ASSIGN_OR_RETURN(auto request_topic, dds::CreateRawTopic(participant, dds::RequestTopicName(name), dds::DdsTypeName(*members.request)));
-  s->request_topic_ = request_topic;
-  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic, dds::CreateRawTopic(participant, dds::ReplyTopicName(name), dds::DdsTypeName(*members.response)));
-  s->reply_topic_ = reply_topic;
+  KESTRUN_ASSIGN_OR_RETURN(auto request_topic, dds::CreateRawTopic(participant, dds::RequestTopicName(name),
+                                                                    dds::DdsTypeName(*members.request)));
+  s->request_topic_ = dds::Entity(request_topic);
+  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic, dds::CreateRawTopic(participant, dds::ReplyTopicName(name),
+                                                                  dds::DdsTypeName(*members.response)));
+  s->reply_topic_ = dds::Entity(reply_topic);
 
   const std::string user_data = absl::StrCat("serviceid=", node.participant()->NewEndpointId(), ";");
-  s->request_reader_ = dds_create_reader(participant, s->request_topic_, dds::ReaderQos(qos, user_data).get(), nullptr);
-  if (s->request_reader_ < 0) return DdsError("cannot create the request reader of " + name, s->request_reader_);
-  s->reply_writer_ = dds_create_writer(participant, s->reply_topic_, dds::WriterQos(qos, user_data).get(), nullptr);
-  if (s->reply_writer_ < 0) return DdsError("cannot create the reply writer of " + name, s->reply_writer_);
-  s->ready_condition_ = dds_create_readcondition(s->request_reader_, DDS_ANY_STATE);
-  if (s->ready_condition_ < 0) return DdsError("cannot create the read condition of " + name, s->ready_condition_);
+  s->request_reader_ =
+      dds::Entity(dds_create_reader(participant, s->request_topic_.get(), dds::ReaderQos(qos, user_data).get(), nullptr));
+  if (!s->request_reader_.valid()) {
+    return DdsError("cannot create the request reader of " + name, s->request_reader_.get());
+  }
+  s->reply_writer_ =
+      dds::Entity(dds_create_writer(participant, s->reply_topic_.get(), dds::WriterQos(qos, user_data).get(), nullptr));
+  if (!s->reply_writer_.valid()) return DdsError("cannot create the reply writer of " + name, s->reply_writer_.get());
+  s->ready_condition_ = dds::Entity(dds_create_readcondition(s->request_reader_.get(), DDS_ANY_STATE));
+  if (!s->ready_condition_.valid()) {
+    return DdsError("cannot create the read condition of " + name, s->ready_condition_.get());
+  }
 
-  KESTRUN_ASSIGN_OR_RETURN(auto reader_gid, dds::EntityGid(s->request_reader_));
-  KESTRUN_ASSIGN_OR_RETURN(auto writer_gid, dds::EntityGid(s->reply_writer_));
+  KESTRUN_ASSIGN_OR_RETURN(auto reader_gid, dds::EntityGid(s->request_reader_.get()));
+  KESTRUN_ASSIGN_OR_RETURN(auto writer_gid, dds::EntityGid(s->reply_writer_.get()));
   s->reader_gid_ = reader_gid;
   s->writer_gid_ = writer_gid;
   s->graph_ = &node.graph();
@@ -79,13 +87,10 @@ ServiceServer::~ServiceServer() {
       log::Debugf("removing service %s from the graph: %v", name_, st);
     }
   }
-  for (dds_entity_t e : {ready_condition_, request_reader_, reply_writer_, request_topic_, reply_topic_}) {
-    if (e > 0) dds_delete(e);
-  }
 }
 
 absl::StatusOr<bool> ServiceServer::TakeRequest(ServiceInfo* info, void* request) {
-  KESTRUN_ASSIGN_OR_RETURN(auto taken, dds::TakeRaw(request_reader_));
+  KESTRUN_ASSIGN_OR_RETURN(auto taken, dds::TakeRaw(request_reader_.get()));
   if (!taken.has_value() || !taken->info.valid_data) return false;
   const dds::TakenSample& sample = *taken;
   cdr::RequestHeader header;
@@ -101,12 +106,12 @@ absl::StatusOr<bool> ServiceServer::TakeRequest(ServiceInfo* info, void* request
 }
 
 bool ServiceServer::ReplyReaderMatched(const std::string& client_id) const {
-  const dds_return_t n = dds_get_matched_subscriptions(reply_writer_, nullptr, 0);
+  const dds_return_t n = dds_get_matched_subscriptions(reply_writer_.get(), nullptr, 0);
   if (n <= 0) return false;
   std::vector<dds_instance_handle_t> readers(static_cast<size_t>(n));
-  const dds_return_t got = dds_get_matched_subscriptions(reply_writer_, readers.data(), readers.size());
+  const dds_return_t got = dds_get_matched_subscriptions(reply_writer_.get(), readers.data(), readers.size());
   for (dds_return_t i = 0; i < got && static_cast<size_t>(i) < readers.size(); ++i) {
-    dds_builtintopic_endpoint_t* ep = dds_get_matched_subscription_data(reply_writer_, readers[i]);
+    dds_builtintopic_endpoint_t* ep = dds_get_matched_subscription_data(reply_writer_.get(), readers[i]);
     if (ep == nullptr) continue;
     const bool same = dds::UserDataValue(dds::UserData(ep->qos), "clientid") == client_id;
     dds_builtintopic_free_endpoint(ep);
@@ -129,7 +134,7 @@ absl::Status ServiceServer::SendResponse(const RequestId& id, const void* respon
     // reply reader, and drop the reply when the client itself has left.
     const absl::Time deadline = absl::Now() + kReplyMatchTimeout;
     while (true) {
-      auto client = MatchedWriterValue(request_reader_, client_writer, "clientid");
+      auto client = MatchedWriterValue(request_reader_.get(), client_writer, "clientid");
       if (!client.has_value()) {
         log::Debugf("dropping the reply to request %d on %s: the client is gone", id.sequence_number, name_);
         return absl::OkStatus();
@@ -138,7 +143,7 @@ absl::Status ServiceServer::SendResponse(const RequestId& id, const void* respon
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  if (auto st = dds::WriteRaw(reply_writer_, *bytes); !st.ok()) {
+  if (auto st = dds::WriteRaw(reply_writer_.get(), *bytes); !st.ok()) {
     return absl::Status(st.code(), absl::StrCat("cannot send response: ", st.message()));
   }
   return absl::OkStatus();

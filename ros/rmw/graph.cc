@@ -64,7 +64,8 @@ const ros_MessageMembers kParticipantEntitiesInfoMembers = {
 
 absl::StatusOr<std::unique_ptr<GraphPublisher>> GraphPublisher::Create(dds_entity_t participant,
                                                                        const Gid& participant_gid) {
-  KESTRUN_ASSIGN_OR_RETURN(auto topic, CreateRawTopic(participant, kGraphTopicName, DdsTypeName(kParticipantEntitiesInfoMembers)));
+  KESTRUN_ASSIGN_OR_RETURN(auto topic,
+                           CreateRawTopic(participant, kGraphTopicName, DdsTypeName(kParticipantEntitiesInfoMembers)));
   QosProfile profile;
   profile.depth = 1;
   profile.durability = DurabilityPolicy::kTransientLocal;
@@ -80,10 +81,8 @@ absl::StatusOr<std::unique_ptr<GraphPublisher>> GraphPublisher::Create(dds_entit
 GraphPublisher::GraphPublisher(dds_entity_t writer, const Gid& participant_gid)
     : writer_(writer), participant_gid_(participant_gid) {}
 
-GraphPublisher::~GraphPublisher() {
-  // The topic goes with its participant.
-  dds_delete(writer_);
-}
+// The topic goes with its participant.
+GraphPublisher::~GraphPublisher() = default;
 
 absl::StatusOr<GraphPublisher::NodeId> GraphPublisher::AddNode(const std::string& node_namespace,
                                                                const std::string& node_name) {
@@ -146,7 +145,7 @@ absl::Status GraphPublisher::PublishLocked() {
   absl::Status st = absl::ResourceExhaustedError("out of memory");
   if (ok) {
     auto bytes = cdr::Serialize(kParticipantEntitiesInfoMembers, info);
-    st = bytes.ok() ? WriteRaw(writer_, *bytes) : bytes.status();
+    st = bytes.ok() ? WriteRaw(writer_.get(), *bytes) : bytes.status();
   }
   ros_message_destroy(&kParticipantEntitiesInfoMembers, info);
   if (!st.ok()) return absl::Status(st.code(), absl::StrCat("cannot publish ", kGraphTopicName, ": ", st.message()));

@@ -17,6 +17,7 @@
 #include "absl/status/statusor.h"
 #include "absl/synchronization/mutex.h"
 #include "dds/dds.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/participant.h"
 #include "ros/rosidl/runtime_c.h"
 #include "ros/rosidl/type_support.h"
@@ -79,7 +80,7 @@ class GraphPublisher {
   GraphPublisher(dds_entity_t writer, const Gid& participant_gid);
   absl::Status PublishLocked() ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_);
 
-  const dds_entity_t writer_;
+  const Entity writer_;
   const Gid participant_gid_;
   absl::Mutex mu_;
   NodeId next_id_ ABSL_GUARDED_BY(mu_) = 1;

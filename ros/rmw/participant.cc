@@ -96,8 +96,10 @@ Participant::Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid
     : domain_id_(domain_id), handle_(handle), gid_(gid) {}
 
 Participant::~Participant() {
+  // The graph's writer, then the participant, then (when it was the last
+  // participant in it) the domain.
   graph_.reset();
-  dds_delete(handle_);
+  handle_.Reset();
   ReleaseDomain(domain_id_);
 }
 
@@ -115,7 +117,7 @@ std::string Participant::NewEndpointId() {
 absl::StatusOr<GraphPublisher*> Participant::graph() {
   absl::MutexLock lock(&graph_mu_);
   if (graph_ == nullptr) {
-    KESTRUN_ASSIGN_OR_RETURN(auto graph, GraphPublisher::Create(handle_, gid_));
+    KESTRUN_ASSIGN_OR_RETURN(auto graph, GraphPublisher::Create(handle_.get(), gid_));
     graph_ = std::move(graph);
   }
   return graph_.get();

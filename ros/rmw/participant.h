@@ -15,6 +15,7 @@
 #include "absl/status/statusor.h"
 #include "absl/synchronization/mutex.h"
 #include "dds/dds.h"
+#include "ros/rmw/entity.h"
 
 namespace kestrun::ros::dds {
 
@@ -38,7 +39,7 @@ class Participant {
   Participant(const Participant&) = delete;
   Participant& operator=(const Participant&) = delete;
 
-  dds_entity_t handle() const { return handle_; }
+  dds_entity_t handle() const { return handle_.get(); }
   uint32_t domain_id() const { return domain_id_; }
   const Gid& gid() const { return gid_; }
 
@@ -54,7 +55,7 @@ class Participant {
   Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid);
 
   const uint32_t domain_id_;
-  const dds_entity_t handle_;
+  Entity handle_;
   const Gid gid_;
   std::atomic<uint32_t> next_endpoint_ = 0;
   absl::Mutex graph_mu_;

@@ -55,37 +55,35 @@ absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared
   std::unique_ptr<ServiceClient> c(new ServiceClient(participant, type_support));
   const ros_ServiceMembers& members = *type_support->members;
   const dds_entity_t pp = participant->handle();
-  KESTRUN_ASSIGN_OR_RETURN(auto request_topic, CreateRawTopic(pp, RequestTopicName(service_name), DdsTypeName(*members.request)));
-  c->request_topic_ = request_topic;
-  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic, CreateRawTopic(pp, ReplyTopicName(service_name), DdsTypeName(*members.response)));
-  c->reply_topic_ = reply_topic;
+  KESTRUN_ASSIGN_OR_RETURN(auto request_topic,
+                           CreateRawTopic(pp, RequestTopicName(service_name), DdsTypeName(*members.request)));
+  c->request_topic_ = Entity(request_topic);
+  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic,
+                           CreateRawTopic(pp, ReplyTopicName(service_name), DdsTypeName(*members.response)));
+  c->reply_topic_ = Entity(reply_topic);
   const std::string user_data = absl::StrCat("clientid=", participant->NewEndpointId(), ";");
-  c->request_writer_ = dds_create_writer(pp, c->request_topic_, WriterQos(qos, user_data).get(), nullptr);
-  if (c->request_writer_ < 0) return absl::InternalError("cannot create the request writer");
-  c->reply_reader_ = dds_create_reader(pp, c->reply_topic_, ReaderQos(qos, user_data).get(), nullptr);
-  if (c->reply_reader_ < 0) return absl::InternalError("cannot create the reply reader");
-  c->reply_condition_ = dds_create_readcondition(c->reply_reader_, DDS_ANY_STATE);
-  c->reply_waitset_ = dds_create_waitset(pp);
-  if (c->reply_condition_ < 0 || c->reply_waitset_ < 0 ||
-      dds_waitset_attach(c->reply_waitset_, c->reply_condition_, 0) < 0) {
+  c->request_writer_ = Entity(dds_create_writer(pp, c->request_topic_.get(), WriterQos(qos, user_data).get(), nullptr));
+  if (!c->request_writer_.valid()) return absl::InternalError("cannot create the request writer");
+  c->reply_reader_ = Entity(dds_create_reader(pp, c->reply_topic_.get(), ReaderQos(qos, user_data).get(), nullptr));
+  if (!c->reply_reader_.valid()) return absl::InternalError("cannot create the reply reader");
+  c->reply_condition_ = Entity(dds_create_readcondition(c->reply_reader_.get(), DDS_ANY_STATE));
+  c->reply_waitset_ = Entity(dds_create_waitset(pp));
+  if (!c->reply_condition_.valid() || !c->reply_waitset_.valid() ||
+      dds_waitset_attach(c->reply_waitset_.get(), c->reply_condition_.get(), 0) < 0) {
     return absl::InternalError("cannot wait for replies");
   }
-  KESTRUN_ASSIGN_OR_RETURN(auto gid, EntityGid(c->request_writer_));
+  KESTRUN_ASSIGN_OR_RETURN(auto gid, EntityGid(c->request_writer_.get()));
   c->guid_ = GuidOf(gid);
   return c;
 }
 
-ServiceClient::~ServiceClient() {
-  for (dds_entity_t e : {reply_waitset_, reply_condition_, reply_reader_, request_writer_, request_topic_, reply_topic_}) {
-    if (e > 0) dds_delete(e);
-  }
-}
+ServiceClient::~ServiceClient() = default;
 
 bool ServiceClient::WaitForService(absl::Duration timeout) {
   const absl::Time deadline = absl::Now() + timeout;
   while (true) {
-    const std::set<std::string> readers = MatchedServiceIds(request_writer_, /*entity_is_writer=*/true);
-    for (const std::string& id : MatchedServiceIds(reply_reader_, /*entity_is_writer=*/false)) {
+    const std::set<std::string> readers = MatchedServiceIds(request_writer_.get(), /*entity_is_writer=*/true);
+    for (const std::string& id : MatchedServiceIds(reply_reader_.get(), /*entity_is_writer=*/false)) {
       if (readers.count(id) > 0) return true;
     }
     if (absl::Now() >= deadline) return false;
@@ -96,7 +94,7 @@ bool ServiceClient::WaitForService(absl::Duration timeout) {
 absl::StatusOr<int64_t> ServiceClient::SendRequest(const void* request) {
   const int64_t seq = next_seq.fetch_add(1);
   KESTRUN_ASSIGN_OR_RETURN(auto bytes, cdr::Serialize(*type_support_->members->request, cdr::RequestHeader{guid_, seq}, request));
-  KESTRUN_RETURN_IF_ERROR(WriteRaw(request_writer_, bytes));
+  KESTRUN_RETURN_IF_ERROR(WriteRaw(request_writer_.get(), bytes));
   return seq;
 }
 
@@ -104,7 +102,7 @@ absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::D
   const absl::Time deadline = absl::Now() + timeout;
   while (true) {
     while (true) {
-      KESTRUN_ASSIGN_OR_RETURN(auto taken, TakeRaw(reply_reader_));
+      KESTRUN_ASSIGN_OR_RETURN(auto taken, TakeRaw(reply_reader_.get()));
       if (!taken.has_value()) break;
       if (!taken->info.valid_data) continue;
       auto header = cdr::ReadRequestHeader(taken->bytes);
@@ -122,7 +120,7 @@ absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::D
     if (left <= absl::ZeroDuration()) {
       return absl::DeadlineExceededError(absl::StrCat("no reply to request ", seq));
     }
-    dds_waitset_wait(reply_waitset_, nullptr, 0, absl::ToInt64Nanoseconds(left));
+    dds_waitset_wait(reply_waitset_.get(), nullptr, 0, absl::ToInt64Nanoseconds(left));
   }
 }
 

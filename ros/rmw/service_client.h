@@ -14,6 +14,7 @@
 #include "absl/status/statusor.h"
 #include "absl/time/time.h"
 #include "dds/dds.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/participant.h"
 #include "ros/rmw/qos.h"
 #include "ros/rosidl/type_support.h"
@@ -50,8 +51,8 @@ class ServiceClient {
                                absl::Duration timeout);
 
   uint64_t guid() const { return guid_; }
-  dds_entity_t request_writer() const { return request_writer_; }
-  dds_entity_t reply_reader() const { return reply_reader_; }
+  dds_entity_t request_writer() const { return request_writer_.get(); }
+  dds_entity_t reply_reader() const { return reply_reader_.get(); }
   const std::shared_ptr<Participant>& participant() const { return participant_; }
 
  private:
@@ -61,12 +62,13 @@ class ServiceClient {
   const std::shared_ptr<Participant> participant_;
   const rosidl_service_type_support_t* const type_support_;
   uint64_t guid_ = 0;
-  dds_entity_t request_topic_ = 0;
-  dds_entity_t reply_topic_ = 0;
-  dds_entity_t request_writer_ = 0;
-  dds_entity_t reply_reader_ = 0;
-  dds_entity_t reply_waitset_ = 0;
-  dds_entity_t reply_condition_ = 0;
+  // Destroyed in the reverse order: the waitset first, the topics last.
+  Entity request_topic_;
+  Entity reply_topic_;
+  Entity request_writer_;
+  Entity reply_reader_;
+  Entity reply_condition_;
+  Entity reply_waitset_;
   std::map<int64_t, std::vector<uint8_t>> replies_;  // taken, not yet asked for
 };
 
