@@ -25,16 +25,17 @@
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
 #include "ros/testing/domain_lock.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
+#include "ros/testing/domains.h"
 #include "ros_service/register_cloud_infer.h"
 
 namespace {
 
 using kestrun::grpc_client::testing::FakeGateway;
-using kestrun::main::testing::InferRequest;
+using kestrun::node::testing::InferRequest;
 
-constexpr uint32_t kInProcessDomain = 178;
-constexpr uint32_t kNodeProcessDomain = 179;
+constexpr uint32_t kInProcessDomain = kestrun::ros::testing::domains::kBenchInProcess;
+constexpr uint32_t kNodeProcessDomain = kestrun::ros::testing::domains::kBenchNodeProcess;
 constexpr char kTaskType[] = "vlm";
 constexpr char kParams[] =
     R"({"image_url":"https://example.invalid/cam/front/000123.jpg","prompt":"Is there any spill on the floor?",)"
@@ -69,9 +70,9 @@ Gateway& SharedGateway() {
 }
 
 // Sends one request and waits for its reply; false on failure.
-bool RoundTrip(kestrun::ros::testing::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request,
+bool RoundTrip(kestrun::ros::dds::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request,
                benchmark::State& state) {
-  auto reply = kestrun::main::testing::Call(client, request);
+  auto reply = kestrun::node::testing::Call(client, request);
   if (!reply.ok() || !reply->success) {
     state.SkipWithError(reply.ok() ? reply->reason.c_str() : std::string(reply.status().message()).c_str());
     return false;
@@ -132,7 +133,7 @@ void BM_RoundTripInProcessNode(benchmark::State& state) {
   std::thread spinner([&] { (*node)->Spin(spin).IgnoreError(); });
 
   auto participant = kestrun::ros::dds::Participant::Create(kInProcessDomain);
-  auto client = kestrun::ros::testing::ServiceClient::Create(
+  auto client = kestrun::ros::dds::ServiceClient::Create(
       *participant, "/bench_infer", quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!client.ok() || !(*client)->WaitForService(absl::Seconds(30))) {
     state.SkipWithError("no service");
@@ -149,16 +150,16 @@ void BM_RoundTripInProcessNode(benchmark::State& state) {
 BENCHMARK(BM_RoundTripInProcessNode)->UseRealTime();
 
 void BM_RoundTripNodeProcess(benchmark::State& state) {
-  if (!kestrun::main::testing::CanWriteEnvsConfig()) {
+  if (!kestrun::node::testing::CanWriteEnvsConfig()) {
     state.SkipWithError("writing the node's environment configuration needs root");
     return;
   }
   Gateway& gateway = SharedGateway();
-  kestrun::main::testing::NodeOptions options;
+  kestrun::node::testing::NodeOptions options;
   options.domain = kNodeProcessDomain;
   options.service = "bench_infer";
   options.gateway_url = gateway.server.target();
-  auto node = kestrun::main::testing::NodeProcess::Start(KESTRUN_NODE_BINARY, options);
+  auto node = kestrun::node::testing::NodeProcess::Start(KESTRUN_NODE_BINARY, options);
   if (!node.ok()) {
     state.SkipWithError(std::string(node.status().message()).c_str());
     return;

@@ -33,6 +33,9 @@ void EnsureRosTypesRegistered() {
 namespace {
 
 using namespace std::string_literals;
+
+namespace typemap = ::kestrun::typemap;
+namespace types = ::kestrun::types;
 using kestrun::ros_types_test::CRecord;
 namespace base = kestrun_test_base::msg;
 namespace msgs = kestrun_test_msgs::msg;

@@ -1,58 +1,19 @@
 #include "conf/config.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 
+#include "robot_libs/base/file.h"
+#include "robot_libs/base/status_macros.h"
 #include "robot_libs/log/log.h"
 #include "yaml-cpp/yaml.h"
 
 namespace kestrun::conf {
 namespace {
-
-// The system's description of an error number, starting with a small letter:
-// "no such file or directory".
-std::string ErrnoText(int err) {
-  char buf[256];
-  std::string text = strerror_r(err, buf, sizeof buf);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-absl::Status FileError(const char* op, const std::string& path, int err) {
-  return absl::UnknownError(std::string(op) + " " + path + ": " + ErrnoText(err));
-}
-
-// Reads the whole file; errors read "open <path>: ..." or "read <path>: ...".
-absl::StatusOr<std::string> ReadFile(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FileError("open", path, errno);
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return FileError("read", path, err);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
 
 // ---- YAML decoding ----
 
@@ -161,8 +122,7 @@ absl::Status DecodeRecord(const YAML::Node& node, const std::string& path, std::
       if (key != field.key) continue;
       const YAML::Node& value = item.second;
       if (value.IsNull()) break;  // leaves the field as it is
-      absl::Status st = field.decode(value, path.empty() ? key : path + "." + key);
-      if (!st.ok()) return st;
+      KESTRUN_RETURN_IF_ERROR(field.decode(value, path.empty() ? key : path + "." + key));
       break;
     }
   }
@@ -242,8 +202,7 @@ absl::StatusOr<Record> DecodeDocument(std::string_view text,
     if (!root.IsNull() && !root.IsMap()) {
       return DecodeError(root, "the top level must be a mapping, found " + Describe(root));
     }
-    absl::Status st = decode(root, "", record);
-    if (!st.ok()) return st;
+    KESTRUN_RETURN_IF_ERROR(decode(root, "", record));
   } catch (const YAML::Exception& e) {
     if (e.mark.is_null()) return absl::InvalidArgumentError(e.msg);
     return absl::InvalidArgumentError("line " + std::to_string(e.mark.line + 1) + ", column " +
@@ -252,11 +211,6 @@ absl::StatusOr<Record> DecodeDocument(std::string_view text,
     return absl::InvalidArgumentError(e.what());
   }
   return record;
-}
-
-Config& MutableConfig() {
-  static Config config;
-  return config;
 }
 
 }  // namespace
@@ -276,34 +230,44 @@ std::string ConfigText(const Config& config) {
          "}} {{{" + addr.Url + " " + (addr.IsSecure ? "true" : "false") + "}}}}";
 }
 
-const Config& GetConfig() { return MutableConfig(); }
-
-void SetConfig(const std::string& path) { internal::LoadConfig(path, kSiteFilePath, kEnvsConfigPath, MutableConfig()); }
+absl::StatusOr<Config> LoadConfig(const std::string& path) {
+  return internal::LoadConfig(path, kSiteFilePath, kEnvsConfigPath);
+}
 
 namespace internal {
+namespace {
 
-void LoadConfig(const std::string& path, const std::string& site_path, const std::string& envs_path,
-                Config& config) {
+// The failure of one loading step, as the whole line that start-up logs.
+absl::Status StepError(const char* step, const absl::Status& cause) {
+  return absl::Status(cause.code(), std::string(step) + ": " + std::string(cause.message()));
+}
+
+}  // namespace
+
+absl::StatusOr<Config> LoadConfig(const std::string& path, const std::string& site_path,
+                                  const std::string& envs_path) {
   log::Infof("Use config file %s", path);
+  Config config;
 
-  absl::StatusOr<std::string> run_text = ReadFile(path);
-  if (!run_text.ok()) log::Fatalf("read config file fail: %v", run_text.status());
+  absl::StatusOr<std::string> run_text = base::ReadWholeFile(path);
+  if (!run_text.ok()) return StepError("read config file fail", run_text.status());
   absl::StatusOr<RunConfig> run = DecodeRunConfig(*run_text);
-  if (!run.ok()) log::Fatalf("unmarshal config file fail: %v", run.status());
+  if (!run.ok()) return StepError("unmarshal config file fail", run.status());
   config.RunConfig = *std::move(run);
 
   struct stat st;
   if (::stat(site_path.c_str(), &st) != 0 && errno == ENOENT) {
-    log::Errorf("envs config not found, use default: %v", FileError("stat", site_path, ENOENT));
+    log::Errorf("envs config not found, use default: %v", base::FileError("stat", site_path, ENOENT));
   }
 
-  absl::StatusOr<std::string> envs_text = ReadFile(envs_path);
-  if (!envs_text.ok()) log::Fatalf("read envs config file fail: %v", envs_text.status());
+  absl::StatusOr<std::string> envs_text = base::ReadWholeFile(envs_path);
+  if (!envs_text.ok()) return StepError("read envs config file fail", envs_text.status());
   absl::StatusOr<EnvsConfig> envs = DecodeEnvsConfig(*envs_text);
-  if (!envs.ok()) log::Fatalf("unmarshal envs config file fail: %v", envs.status());
+  if (!envs.ok()) return StepError("unmarshal envs config file fail", envs.status());
   config.EnvsConfig = *std::move(envs);
 
   log::Infoln(ConfigText(config));
+  return config;
 }
 
 }  // namespace internal

@@ -1,4 +1,4 @@
-// The node's configuration: one process-wide record loaded at start-up.
+// The node's configuration: one record, loaded once at start-up.
 #ifndef KESTRUN_CONF_CONFIG_H_
 #define KESTRUN_CONF_CONFIG_H_
 
@@ -39,13 +39,15 @@ inline constexpr char kSiteFilePath[] = "/opt/quorin/envs_config/domain-name.yam
 // The environment configuration file in the node's installed share directory.
 inline constexpr char kEnvsConfigPath[] = "/opt/ros/humble/share/kestrun/conf/envs-config.yaml";
 
-// The process-wide configuration: all zero until SetConfig returns, read-only after.
-const Config& GetConfig();
-
-// Loads the run configuration file at `path` and the environment configuration
-// file into the process-wide Config. Every read or decode failure is logged at
-// fatal level and ends the process with exit status 1.
-void SetConfig(const std::string& path);
+// Loads the run configuration file at `path` and the environment
+// configuration file at kEnvsConfigPath. Logs, as it goes, "Use config file
+// <path>", the error line "envs config not found, use default: ..." when the
+// site file does not exist, and the loaded configuration as one info line.
+// A read or decode failure stops the loading and is returned; its message is
+// the whole line that start-up logs at fatal level ("read config file fail:
+// ...", "unmarshal config file fail: ...", "read envs config file fail: ...",
+// "unmarshal envs config file fail: ...").
+absl::StatusOr<Config> LoadConfig(const std::string& path);
 
 // YAML decoding of the two files; never throws.
 //
@@ -69,10 +71,9 @@ std::string ConfigText(const Config& config);
 
 namespace internal {
 
-// SetConfig with the site and environment file paths given, loading into
-// `config`.
-void LoadConfig(const std::string& path, const std::string& site_path, const std::string& envs_path,
-                Config& config);
+// LoadConfig with the site and environment file paths given.
+absl::StatusOr<Config> LoadConfig(const std::string& path, const std::string& site_path,
+                                  const std::string& envs_path);
 
 }  // namespace internal
 }  // namespace kestrun::conf

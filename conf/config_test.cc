@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <vector>
+
+#include "conf/testing/private_envs_config.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "robot_libs/log/log.h"
@@ -10,12 +14,9 @@
 namespace kestrun::conf {
 namespace {
 
-using ::testing::AllOf;
-using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::Not;
-namespace testing = ::kestrun::log::testing;
+using ::kestrun::log::testing::TempDir;
 
 struct RunCase {
   const char* name;
@@ -246,7 +247,7 @@ class LoadConfigTest : public ::testing::Test {
     log::GetLogger().SetOutput([](std::string_view) {});
   }
 
-  testing::TempDir dir_;
+  TempDir dir_;
   std::vector<Logged> logged_;
 };
 
@@ -255,9 +256,10 @@ TEST_F(LoadConfigTest, LoadsBothFilesAndReportsMissingSiteFile) {
       "config.yaml", "Server:\n  RunMode: Debug\n  CloudInferService: /cloud_infer\n  InferTimeoutSeconds: 30\n");
   const std::string envs = dir_.WriteFile("envs-config.yaml", "InferGateway:\n  Addr:\n    Url: gw:443\n    IsSecure: yes\n");
   const std::string site = dir_.path() + "/domain-name.yaml";
-  Config config;
   Record();
-  internal::LoadConfig(run, site, envs, config);
+  absl::StatusOr<Config> loaded = internal::LoadConfig(run, site, envs);
+  ASSERT_TRUE(loaded.ok()) << loaded.status();
+  const Config& config = *loaded;
 
   EXPECT_EQ(config.RunConfig.Server.RunMode, "Debug");
   EXPECT_EQ(config.RunConfig.Server.CloudInferService, "/cloud_infer");
@@ -281,9 +283,8 @@ TEST_F(LoadConfigTest, SiteFileThatIsThereOrUnanswerableLogsNothing) {
   for (const std::string& site : {file, directory, file + "/below-a-file"}) {
     SCOPED_TRACE(site);
     logged_.clear();
-    Config config;
     Record();
-    internal::LoadConfig(run, site, envs, config);
+    EXPECT_TRUE(internal::LoadConfig(run, site, envs).ok());
     EXPECT_THAT(logged_, ElementsAre(Logged{log::Level::kInfo, "Use config file " + run, "config.cc"},
                                      Logged{log::Level::kInfo, "{{{ S 0}} {{{ false}}}}", "config.cc"}));
   }
@@ -292,15 +293,15 @@ TEST_F(LoadConfigTest, SiteFileThatIsThereOrUnanswerableLogsNothing) {
 TEST_F(LoadConfigTest, EachFileFillsOnlyItsOwnRecord) {
   const std::string run = dir_.WriteFile("config.yaml", "InferGateway: {Addr: {Url: from-run, IsSecure: true}}\n");
   const std::string envs = dir_.WriteFile("envs-config.yaml", "Server: {RunMode: debug, InferTimeoutSeconds: 9}\n");
-  Config config;
   Record();
-  internal::LoadConfig(run, dir_.path(), envs, config);
-  EXPECT_EQ(ConfigText(config), "{{{  0}} {{{ false}}}}");
+  absl::StatusOr<Config> config = internal::LoadConfig(run, dir_.path(), envs);
+  ASSERT_TRUE(config.ok()) << config.status();
+  EXPECT_EQ(ConfigText(*config), "{{{  0}} {{{ false}}}}");
 }
 
-// The fatal paths: the process ends with status 1 and the fatal line, with
-// the loader's location, is the last thing on standard error.
-TEST_F(LoadConfigTest, FailuresEndTheProcess) {
+// A failure stops the loading: it is returned as the whole line that
+// start-up logs at fatal level, and nothing after it is logged here.
+TEST_F(LoadConfigTest, FailuresAreReturnedAsTheFatalLine) {
   const std::string good_run = dir_.WriteFile("config.yaml", "Server: {CloudInferService: S}\n");
   const std::string bad_run = dir_.WriteFile("bad-run.yaml", "Server:\n  InferTimeoutSeconds: ten\n");
   const std::string good_envs = dir_.WriteFile("envs-config.yaml", "InferGateway: {Addr: {Url: gw}}\n");
@@ -322,26 +323,41 @@ TEST_F(LoadConfigTest, FailuresEndTheProcess) {
   };
   for (const FatalCase& c : cases) {
     SCOPED_TRACE(c.line);
-    Config config;
-    EXPECT_EXIT(internal::LoadConfig(c.run, site, c.envs, config), ::testing::ExitedWithCode(1),
-                AllOf(HasSubstr("[INFO] Use config file " + c.run + " "), HasSubstr(" [FATAL] " + c.line + " /"),
-                      ContainsRegex("/conf/config\\.cc:[0-9]+\n$"), Not(HasSubstr("{{{"))));
+    logged_.clear();
+    Record();
+    const absl::StatusOr<Config> config = internal::LoadConfig(c.run, site, c.envs);
+    ASSERT_FALSE(config.ok());
+    EXPECT_EQ(config.status().message(), c.line);
+    EXPECT_THAT(logged_, ElementsAre(Logged{log::Level::kInfo, "Use config file " + c.run, "config.cc"}));
   }
 }
 
-// The compiled-in paths, as far as this machine lets them be observed.
-TEST_F(LoadConfigTest, SetConfigUsesFixedPaths) {
-  struct stat st;
-  if (::stat(kSiteFilePath, &st) == 0 || ::stat(kEnvsConfigPath, &st) == 0) {
-    GTEST_SKIP() << "this machine has the node's installed configuration";
-  }
+// The compiled-in paths: the environment configuration file is looked for in
+// its folder (here a private, empty one), the site file where the robot has it.
+TEST_F(LoadConfigTest, LoadConfigUsesFixedPaths) {
+  if (!testing::CanUsePrivateEnvsConfig()) GTEST_SKIP() << "a private mount namespace needs root";
+  ASSERT_TRUE(testing::WriteEnvsConfig(std::nullopt).ok());
   const std::string run = dir_.WriteFile("config.yaml", "");
-  EXPECT_EXIT(SetConfig(run), ::testing::ExitedWithCode(1),
-              AllOf(HasSubstr(" [ERROR] envs config not found, use default: stat "
-                              "/opt/quorin/envs_config/domain-name.yaml: no such file or directory "),
-                    HasSubstr(" [FATAL] read envs config file fail: open "
-                              "/opt/ros/humble/share/kestrun/conf/envs-config.yaml: no such file or directory ")));
-  EXPECT_EQ(ConfigText(GetConfig()), "{{{  0}} {{{ false}}}}");
+  Record();
+  absl::StatusOr<Config> config = LoadConfig(run);
+  EXPECT_EQ(config.status().message(),
+            "read envs config file fail: open /opt/ros/humble/share/kestrun/conf/envs-config.yaml: no such file or "
+            "directory");
+  std::vector<Logged> want = {Logged{log::Level::kInfo, "Use config file " + run, "config.cc"}};
+  struct stat st;
+  if (::stat(kSiteFilePath, &st) != 0) {
+    want.push_back(Logged{log::Level::kError,
+                          "envs config not found, use default: stat /opt/quorin/envs_config/domain-name.yaml: no "
+                          "such file or directory",
+                          "config.cc"});
+  }
+  EXPECT_EQ(logged_, want);
+
+  logged_.clear();
+  ASSERT_TRUE(testing::WriteEnvsConfig("InferGateway: {Addr: {Url: 'gw:1', IsSecure: false}}\n").ok());
+  config = LoadConfig(run);
+  ASSERT_TRUE(config.ok()) << config.status();
+  EXPECT_EQ(config->EnvsConfig.InferGateway.Addr.Url, "gw:1");
 }
 
 }  // namespace

@@ -6,9 +6,10 @@
 #include <chrono>
 #include <string>
 
-#include "conf/config.h"
 #include "grpc_client/testing/fake_gateway.h"
+#include "grpc_client/testing/goaway_gateway.h"
 #include "robot_libs/log/log_capture.h"
+#include "grpcpp/create_channel.h"
 #include "grpcpp/security/server_credentials.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
@@ -24,6 +25,9 @@ using configure::testing::RefusingAddress;
 using kestrun::log::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using testing::FakeGateway;
+using testing::GoawayGateway;
+using testing::RawGateway;
+using testing::GoawayGateway;
 using log::testing::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -133,15 +137,75 @@ TEST(SetupInferGateway, EarlierClientsStayUsableAfterAReplacement) {
   EXPECT_TRUE(first->Infer(&context, infer_gateway::InferRequest(), &response).ok());
 }
 
-TEST(SetupInferGateway, ReadsTheProcessWideConfiguration) {
-  // Nothing has loaded a configuration in this test binary: the endpoint is
-  // the zero record, whose empty target gRPC refuses.
-  ASSERT_EQ(conf::GetConfig().EnvsConfig.InferGateway.Addr.Url, "");
+TEST(SetupInferGateway, TakesTheEndpointAsGiven) {
+  // The zero endpoint (a configuration without the gateway's address): gRPC
+  // refuses its empty target.
   LogCapture logs;
-  const absl::Status st = SetupInferGateway();
+  const absl::Status st = SetupInferGateway(GrpcEndpoint{});
   EXPECT_EQ(st.message(), "the target uri is not valid: ");
   EXPECT_THAT(logs.messages(log::Level::kError), ElementsAre("[Kestrun] connect infer_gateway err: " +
                                                              std::string(st.message())));
+}
+
+// A server that disowns a call it took in is one the client library may call
+// again on its own (a "transparent retry"). An inference is expensive and not
+// idempotent: the gateway channel sends each call once.
+TEST(SetupInferGateway, SendsEachCallOnce) {
+  GoawayGateway gateway;
+  ASSERT_TRUE(internal::SetupInferGateway(GrpcEndpoint{gateway.target(), false}, "").ok());
+  infer_gateway::InferResponse response;
+  EXPECT_EQ(CallGateway(&response).error_code(), grpc::StatusCode::UNAVAILABLE);
+  EXPECT_EQ(gateway.streams(), 1);
+
+  // What the library does with its defaults: the disowned call goes out again.
+  GoawayGateway other;
+  auto client = NewInferenceClient(grpc::CreateChannel(other.target(), grpc::InsecureChannelCredentials()));
+  grpc::ClientContext context;
+  context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(30));
+  client->Infer(&context, infer_gateway::InferRequest(), &response);
+  EXPECT_EQ(other.streams(), 2);
+}
+
+TEST(NewInferenceClient, UndecodableAnswerIsAnInternalError) {
+  struct Case {
+    const char* name;
+    std::string bytes;   // the answer on the wire
+    std::string error;   // empty: the call succeeds
+  };
+  infer_gateway::InferResponse good;
+  good.set_success(true);
+  (*good.mutable_params())["reason"] = "fine";
+  const Case cases[] = {
+      {"a valid answer", good.SerializeAsString(), ""},
+      {"an empty answer", "", ""},
+      // Field 2 (error_message), length 2: FF FE.
+      {"text that is not UTF-8", std::string("\x08\x01\x12\x02\xFF\xFE", 6),
+       "grpc: failed to unmarshal the received message: string field contains invalid UTF-8"},
+      // Field 3 (params), one entry whose value (field 2) is C3 alone.
+      {"map value that is not UTF-8", std::string("\x1A\x06\x0A\x01k\x12\x01\xC3", 8),
+       "grpc: failed to unmarshal the received message: string field contains invalid UTF-8"},
+      {"truncated field", std::string("\x12\x05" "ab", 4),
+       "grpc: failed to unmarshal the received message: proto: cannot parse invalid wire-format data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawGateway gateway(c.bytes);
+    LoopbackServer server({&gateway}, grpc::InsecureServerCredentials());
+    auto client = NewInferenceClient(grpc::CreateChannel(server.target(), grpc::InsecureChannelCredentials()));
+    grpc::ClientContext context;
+    infer_gateway::InferResponse response;
+    const grpc::Status status = client->Infer(&context, infer_gateway::InferRequest(), &response);
+    EXPECT_EQ(gateway.calls(), 1);
+    if (c.error.empty()) {
+      ASSERT_TRUE(status.ok()) << status.error_message();
+      infer_gateway::InferResponse want;
+      ASSERT_TRUE(want.ParseFromString(c.bytes));
+      EXPECT_EQ(response.SerializeAsString(), want.SerializeAsString());
+    } else {
+      EXPECT_EQ(status.error_code(), grpc::StatusCode::INTERNAL);
+      EXPECT_EQ(status.error_message(), c.error);
+    }
+  }
 }
 
 }  // namespace

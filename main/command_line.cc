@@ -2,7 +2,7 @@
 
 #include "robot_libs/log/format.h"
 
-namespace kestrun::main {
+namespace kestrun::node {
 namespace {
 
 std::string Quoted(const std::string& text) {
@@ -63,15 +63,4 @@ CommandLine ParseCommandLine(const std::string& program, const std::vector<std::
   return result;
 }
 
-size_t DomainIdFromEnv(const char* text) {
-  if (text == nullptr || *text == '\0') return 0;
-  size_t value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    value = value * 10 + static_cast<size_t>(*p - '0');
-    if (value > 255) value = 256;  // saturate; keeps going to reject later non-digits
-  }
-  return value > 255 ? 255 : value;
-}
-
-}  // namespace kestrun::main
+}  // namespace kestrun::node

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrun::main {
+namespace kestrun::node {
 
 inline constexpr char kConfigOption[] = "c";
 inline constexpr char kDefaultConfigPath[] = "./conf/config.yaml";
@@ -32,11 +32,6 @@ std::string Usage(const std::string& program);
 // argument that is not an option (or is a lone "-") and after "--".
 CommandLine ParseCommandLine(const std::string& program, const std::vector<std::string>& args);
 
-// The ROS domain from the text of ROS_DOMAIN_ID (null when unset): an unsigned
-// decimal number of at most 8 bits. Unset, empty or anything but plain decimal
-// digits gives 0; a number above 255 gives 255.
-size_t DomainIdFromEnv(const char* text);
-
-}  // namespace kestrun::main
+}  // namespace kestrun::node
 
 #endif  // KESTRUN_MAIN_COMMAND_LINE_H_

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "conf/config.h"
+#include "conf/testing/private_envs_config.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "main/testing/node_process.h"
 #include "robot_libs/log/log.h"
 #include "robot_libs/log/log_testing.h"
+#include "ros/testing/domains.h"
 
-namespace kestrun::main {
+namespace kestrun::node {
 namespace {
 
 using log::testing::ConsoleLine;
@@ -29,8 +31,8 @@ using ::testing::StartsWith;
 
 constexpr char kNode[] = KESTRUN_NODE_BINARY;
 // Domains of the nodes that these tests start (the tests run one at a time).
-constexpr uint32_t kFailingNodeDomain = 174;
-constexpr uint32_t kRunningNodeDomain = 175;
+constexpr uint32_t kFailingNodeDomain = ros::testing::domains::kNodeFailingStart;
+constexpr uint32_t kRunningNodeDomain = ros::testing::domains::kNodeRunning;
 
 std::string Usage(const std::string& program) {
   return "Usage of " + program + ":\n  -c string\n    \tconfig file path (default \"./conf/config.yaml\")\n";
@@ -151,7 +153,7 @@ TEST(RunConfiguration, ReadAndDecodeFailuresAreFatal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ProcessResult r = RunNode({"-c", c.path}, testing::NodeEnvironment(kFailingNodeDomain));
-    ExpectFatalEnd(r, c.fatal, /*exact=*/true, "conf/config.cc");
+    ExpectFatalEnd(r, c.fatal, /*exact=*/true, "main/main.cc");
     if (NodeLogsToStderr()) {
       const std::vector<ConsoleLine> lines = ParseConsoleLines(r.err);
       ASSERT_EQ(lines.size(), 2u) << r.err;
@@ -180,10 +182,10 @@ TEST(StartUp, FailuresAfterTheRunConfigurationAreFatal) {
   const Case cases[] = {
       {"environment file missing", std::nullopt, "cloud_infer", domain,
        std::string("read envs config file fail: open ") + conf::kEnvsConfigPath + ": no such file or directory", true,
-       "conf/config.cc", ""},
+       "main/main.cc", ""},
       {"environment file undecodable", bad_envs, "cloud_infer", domain,
        "unmarshal envs config file fail: " + std::string(conf::DecodeEnvsConfig(bad_envs).status().message()), true,
-       "conf/config.cc", ""},
+       "main/main.cc", ""},
       {"gateway target refused", testing::PlainEnvsConfig(""), "cloud_infer", domain,
        "ErrorCode: 101300007, setup infer gateway err: the target uri is not valid: ", true, "main/main.cc",
        "[Kestrun] connect infer_gateway err: the target uri is not valid: "},
@@ -200,12 +202,8 @@ TEST(StartUp, FailuresAfterTheRunConfigurationAreFatal) {
     const std::string config = dir.WriteFile("config.yaml", testing::RunConfig("info", c.service, 10));
     auto env = testing::NodeEnvironment(kFailingNodeDomain);
     env["ROS_DOMAIN_ID"] = c.domain;  // the text of the variable
-    ProcessResult r;
-    {
-      auto envs = testing::EnvsConfigFile::Hold(c.envs);
-      ASSERT_TRUE(envs.ok()) << envs.status();
-      r = RunNode({"-c", config}, env);
-    }
+    ASSERT_TRUE(conf::testing::WriteEnvsConfig(c.envs).ok());
+    const ProcessResult r = RunNode({"-c", config}, env);
     ExpectFatalEnd(r, c.fatal, c.exact, c.source);
     if (NodeLogsToStderr() && !c.error_line.empty()) {
       const std::vector<ConsoleLine> lines = ParseConsoleLines(r.err);
@@ -243,4 +241,4 @@ TEST(StartUp, WithoutArgumentsServesFromTheWorkingDirectoryUntilASignal) {
 }
 
 }  // namespace
-}  // namespace kestrun::main
+}  // namespace kestrun::node

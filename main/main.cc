@@ -36,7 +36,7 @@ constexpr char kNodeNamespace[] = "/";
 absl::StatusOr<std::shared_ptr<kestrun::ros::Context>> NewRclContext() {
   kestrun::ros::ContextOptions options;
   options.clock_type = kestrun::ros::ClockType::kRosTime;
-  options.domain_id = kestrun::main::DomainIdFromEnv(std::getenv("ROS_DOMAIN_ID"));
+  options.domain_id = kestrun::ros::DomainIdFromEnv(std::getenv("ROS_DOMAIN_ID"));
   auto arguments = kestrun::ros::ParseArguments({"--ros-args", "--log-level", "INFO"});
   if (!arguments.ok()) return arguments.status();
   return kestrun::ros::Context::Init(*arguments, options);
@@ -50,25 +50,28 @@ int main(int argc, char** argv) {
   kestrun::humble_msgs::RegisterAllRosTypes();
 
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const kestrun::main::CommandLine command_line = kestrun::main::ParseCommandLine(argv[0], args);
+  const kestrun::node::CommandLine command_line = kestrun::node::ParseCommandLine(argv[0], args);
   switch (command_line.outcome) {
-    case kestrun::main::CommandLine::Outcome::kHelp:
+    case kestrun::node::CommandLine::Outcome::kHelp:
       std::cerr << command_line.message << std::flush;
       return 0;
-    case kestrun::main::CommandLine::Outcome::kError:
+    case kestrun::node::CommandLine::Outcome::kError:
       std::cerr << command_line.message << std::flush;
       return 2;
-    case kestrun::main::CommandLine::Outcome::kRun:
+    case kestrun::node::CommandLine::Outcome::kRun:
       break;
   }
 
-  kestrun::conf::SetConfig(command_line.config_path);
-  const kestrun::conf::ServerConfig& server = kestrun::conf::GetConfig().RunConfig.Server;
+  // The loader's own fatal lines carry no error code.
+  const absl::StatusOr<kestrun::conf::Config> config = kestrun::conf::LoadConfig(command_line.config_path);
+  if (!config.ok()) log::Fatalf("%s", std::string(config.status().message()));
+  const kestrun::conf::ServerConfig& server = config->RunConfig.Server;
 
   log::GetLogger().SetLevel(absl::EqualsIgnoreCase(server.RunMode, "debug") ? log::Level::kDebug
                                                                              : log::Level::kInfo);
 
-  if (absl::Status st = kestrun::grpc_client::SetupInferGateway(); !st.ok()) {
+  if (absl::Status st = kestrun::grpc_client::SetupInferGateway(config->EnvsConfig.InferGateway.Addr);
+      !st.ok()) {
     log::Fatalf("ErrorCode: %d, setup infer gateway err: %v", kErrorCode, st);
   }
 

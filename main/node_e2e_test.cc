@@ -23,15 +23,17 @@
 #include "grpcpp/security/server_credentials.h"
 #include "gtest/gtest.h"
 #include "main/testing/node_process.h"
+#include "robot_libs/base/testing/wait_until.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/log/log.h"
 #include "robot_libs/log/log_testing.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/qos.h"
 #include "ros/rmw/raw_type.h"
+#include "ros/testing/domains.h"
 #include "ros_service/infer_params.h"
 
-namespace kestrun::main {
+namespace kestrun::node {
 namespace {
 
 using configure::testing::LoopbackServer;
@@ -120,19 +122,14 @@ FakeGateway::Behaviour EchoBehind(std::shared_ptr<Gate> gate) {
 // Waits until `done` holds, up to the test's patience.
 template <typename Pred>
 bool WaitUntil(Pred done) {
-  const absl::Time deadline = absl::Now() + kPatience;
-  while (!done()) {
-    if (absl::Now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return base::testing::WaitUntil(done, kPatience);
 }
 
 // One node for the whole suite, started with a working gateway on loopback.
 // RunMode "Debug" (any letter case selects the debug threshold).
 class NodeEndToEnd : public ::testing::Test {
  protected:
-  static constexpr uint32_t kDomain = 170;
+  static constexpr uint32_t kDomain = ros::testing::domains::kNodeEndToEnd;
   static constexpr char kService[] = "kestrun_e2e";  // offered as /kestrun_e2e
 
   static void SetUpTestSuite() {
@@ -172,7 +169,7 @@ class NodeEndToEnd : public ::testing::Test {
     }
   }
 
-  static std::unique_ptr<ros::testing::ServiceClient> NewClient() {
+  static std::unique_ptr<ros::dds::ServiceClient> NewClient() {
     auto client = node_->NewClient();
     EXPECT_TRUE(client.ok()) << client.status();
     return client.ok() ? *std::move(client) : nullptr;
@@ -319,7 +316,7 @@ TEST_F(NodeEndToEnd, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
   const absl::Cleanup open_gate = [gate] { gate->Open(); };  // also when the test fails early
   gateway_->set_behaviour(EchoBehind(gate));
   const size_t calls_before = gateway_->requests().size();
-  std::vector<std::unique_ptr<ros::testing::ServiceClient>> clients;
+  std::vector<std::unique_ptr<ros::dds::ServiceClient>> clients;
   for (int c = 0; c < kClients; ++c) {
     clients.push_back(NewClient());
     ASSERT_NE(clients.back(), nullptr);
@@ -454,11 +451,11 @@ TEST(NodeCallErrors, EachRequestIsAnsweredWithTheCallError) {
     bool reaches_gateway;
   };
   const Case cases[] = {
-      {"timeout 0", 171, 0, Gateway::kAnswering, "rpc error: code = DeadlineExceeded desc = context deadline exceeded",
+      {"timeout 0", ros::testing::domains::kNodeCallTimeoutZero, 0, Gateway::kAnswering, "rpc error: code = DeadlineExceeded desc = context deadline exceeded",
        true, false},
-      {"gateway slower than the timeout", 172, 1, Gateway::kHanging,
+      {"gateway slower than the timeout", ros::testing::domains::kNodeCallGatewaySlow, 1, Gateway::kHanging,
        "rpc error: code = DeadlineExceeded desc = context deadline exceeded", true, true},
-      {"gateway down", 173, 30, Gateway::kDown, "rpc error: code = Unavailable desc = ", false, false},
+      {"gateway down", ros::testing::domains::kNodeCallGatewayDown, 30, Gateway::kDown, "rpc error: code = Unavailable desc = ", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -497,4 +494,4 @@ TEST(NodeCallErrors, EachRequestIsAnsweredWithTheCallError) {
 }
 
 }  // namespace
-}  // namespace kestrun::main
+}  // namespace kestrun::node

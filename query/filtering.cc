@@ -12,14 +12,15 @@
 #include <re2/re2.h>
 
 #include "absl/strings/cord.h"
+#include "robot_libs/base/utf8.h"
 
 namespace kestrun::query {
 namespace {
 
-using google::protobuf::Descriptor;
-using google::protobuf::FieldDescriptor;
-using google::protobuf::Message;
-using google::protobuf::Reflection;
+using ::google::protobuf::Descriptor;
+using ::google::protobuf::FieldDescriptor;
+using ::google::protobuf::Message;
+using ::google::protobuf::Reflection;
 using toolkit::api::Filtering;
 using toolkit::api::LogicalOperator;
 using toolkit::api::NullCondition;
@@ -208,7 +209,7 @@ FieldValue FieldByJSONPath(const Record& record, const std::string& name) {
 
 // The value of the field that the path's first element names, references
 // not followed.
-FieldValue FieldByFieldPath(const Object& object, const google::protobuf::RepeatedPtrField<std::string>& path) {
+FieldValue FieldByFieldPath(const Object& object, const ::google::protobuf::RepeatedPtrField<std::string>& path) {
   if (path.empty()) return FieldValue();
   if (object.message() != nullptr) return FieldByProtoPath(*object.message(), path[0]);
   if (object.record() != nullptr) return FieldByJSONPath(*object.record(), path[0]);
@@ -236,12 +237,12 @@ bool IsNumber(const FieldValue* v) {
 
 bool IsText(const FieldValue* v) { return v != nullptr && v->kind() == FieldValue::Kind::kText; }
 
-absl::Status Mismatch(const char* req_type, const google::protobuf::RepeatedPtrField<std::string>& path) {
+absl::Status Mismatch(const char* req_type, const ::google::protobuf::RepeatedPtrField<std::string>& path) {
   return TypeMismatchError{req_type, {path.begin(), path.end()}}.ToStatus();
 }
 
 template <typename Enum>
-absl::Status Unsupported(const char* type, const google::protobuf::EnumDescriptor* descriptor, Enum op) {
+absl::Status Unsupported(const char* type, const ::google::protobuf::EnumDescriptor* descriptor, Enum op) {
   const auto* value = descriptor->FindValueByNumber(op);
   return UnsupportedOperatorError{type, value != nullptr ? value->name() : std::to_string(op)}.ToStatus();
 }
@@ -262,48 +263,15 @@ std::string ToLower(std::string_view text) {
       ++i;
       continue;
     }
-    // Decode one sequence; anything malformed is copied byte by byte.
-    size_t n = 0;
-    char32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 4;
-      cp = c & 0x07;
-    }
-    bool valid = n != 0 && i + n <= text.size();
-    for (size_t k = 1; valid && k < n; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      valid = (cc & 0xC0) == 0x80;
-      cp = cp << 6 | (cc & 0x3F);
-    }
-    const char32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || cp < min[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    // A byte that starts no valid sequence is copied as it is.
+    const base::Utf8Char decoded = base::DecodeUtf8(text, i);
+    if (!decoded.valid) {
       out.push_back(static_cast<char>(c));
       ++i;
       continue;
     }
-    const char32_t lower = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8));
-    if (lower < 0x80) {
-      out.push_back(static_cast<char>(lower));
-    } else if (lower < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | lower >> 6));
-      out.push_back(static_cast<char>(0x80 | (lower & 0x3F)));
-    } else if (lower < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | lower >> 12));
-      out.push_back(static_cast<char>(0x80 | (lower >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (lower & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | lower >> 18));
-      out.push_back(static_cast<char>(0x80 | (lower >> 12 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (lower >> 6 & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (lower & 0x3F)));
-    }
-    i += n;
+    base::AppendUtf8(out, static_cast<char32_t>(towlower_l(static_cast<wint_t>(decoded.code_point), utf8)));
+    i += decoded.length;
   }
   return out;
 }
@@ -484,7 +452,7 @@ bool IsEvaluable(const Descriptor* d) {
 // Stores a copy of `node` in the member of the oneof `oneof_name` of
 // `holder` that has the node's type, or clears the oneof for a null node.
 absl::Status SetSlot(Message& holder, const char* oneof_name, const char* slot_name, const Message* node) {
-  const google::protobuf::OneofDescriptor* oneof = holder.GetDescriptor()->FindOneofByName(oneof_name);
+  const ::google::protobuf::OneofDescriptor* oneof = holder.GetDescriptor()->FindOneofByName(oneof_name);
   const Reflection& r = *holder.GetReflection();
   if (node == nullptr) {
     r.ClearOneof(&holder, oneof);

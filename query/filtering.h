@@ -100,17 +100,17 @@ class Object {
  public:
   Object() = default;
   Object(std::nullptr_t) {}
-  Object(const google::protobuf::Message* message) : message_(message) {}
-  Object(const google::protobuf::Message& message) : message_(&message) {}
+  Object(const ::google::protobuf::Message* message) : message_(message) {}
+  Object(const ::google::protobuf::Message& message) : message_(&message) {}
   Object(const Record* record);
   Object(const Record& record) : Object(&record) {}
 
-  const google::protobuf::Message* message() const { return message_; }
+  const ::google::protobuf::Message* message() const { return message_; }
   const Record* record() const { return record_; }
   const Matcher* matcher() const { return matcher_; }
 
  private:
-  const google::protobuf::Message* message_ = nullptr;
+  const ::google::protobuf::Message* message_ = nullptr;
   const Record* record_ = nullptr;
   const Matcher* matcher_ = nullptr;
 };
@@ -159,9 +159,9 @@ absl::StatusOr<bool> Filter(const toolkit::api::NumberArrayCondition& condition,
 // Store a copy of `node` in the slot as its kind, or clear the slot when
 // `node` is null. A node of a kind that does not evaluate, or of any other
 // type, leaves the slot as it was and is an error naming its type.
-absl::Status SetRoot(toolkit::api::Filtering& filtering, const google::protobuf::Message* node);
-absl::Status SetLeft(toolkit::api::LogicalOperator& op, const google::protobuf::Message* node);
-absl::Status SetRight(toolkit::api::LogicalOperator& op, const google::protobuf::Message* node);
+absl::Status SetRoot(toolkit::api::Filtering& filtering, const ::google::protobuf::Message* node);
+absl::Status SetLeft(toolkit::api::LogicalOperator& op, const ::google::protobuf::Message* node);
+absl::Status SetRight(toolkit::api::LogicalOperator& op, const ::google::protobuf::Message* node);
 
 }  // namespace kestrun::query
 

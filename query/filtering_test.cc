@@ -16,7 +16,7 @@
 namespace kestrun::query {
 namespace {
 
-using google::protobuf::util::MessageDifferencer;
+using ::google::protobuf::util::MessageDifferencer;
 using query_testdata::FilterSubject;
 using toolkit::api::Filtering;
 using toolkit::api::LogicalOperator;
@@ -92,14 +92,14 @@ NumberArrayCondition NumIn(const std::string& field, std::vector<double> values,
   return c;
 }
 
-Filtering Root(const google::protobuf::Message& node) {
+Filtering Root(const ::google::protobuf::Message& node) {
   Filtering f;
   EXPECT_TRUE(SetRoot(f, &node).ok());
   return f;
 }
 
 // An operator over two nodes; a null side stays unset.
-LogicalOperator Op(int type, const google::protobuf::Message* left, const google::protobuf::Message* right,
+LogicalOperator Op(int type, const ::google::protobuf::Message* left, const ::google::protobuf::Message* right,
                    bool negative = false) {
   LogicalOperator op;
   op.set_type(static_cast<LogicalOperator::Type>(type));
@@ -552,7 +552,7 @@ TEST(Setters, StoreEachEvaluableKindInItsSlot) {
   const StringArrayCondition sa = StrIn("a", {"x"});
   const NumberArrayCondition na = NumIn("a", {1});
   struct SlotCase {
-    const google::protobuf::Message* node;
+    const ::google::protobuf::Message* node;
     Filtering::RootCase root;
     LogicalOperator::LeftCase left;
     LogicalOperator::RightCase right;
@@ -614,7 +614,7 @@ TEST(Setters, RejectOtherKindsAndKeepTheSlot) {
   const Filtering filtering;
   const StringCondition kept = Str("keep", StringCondition::EQ, "me");
   struct RejectCase {
-    const google::protobuf::Message* node;
+    const ::google::protobuf::Message* node;
     const char* type;
   };
   const RejectCase cases[] = {{&normal, "toolkit.api.NormalCondition"},

@@ -6,6 +6,7 @@
 
 #include "grpc_client/rpc_error.h"
 #include "grpcpp/client_context.h"
+#include "robot_libs/base/utf8.h"
 #include "robot_libs/json/json_writer.h"
 #include "robot_libs/log/log.h"
 #include "ros_service/infer_params.h"
@@ -13,17 +14,24 @@
 namespace kestrun::ros_service {
 namespace {
 
+// gRPC's own description of an expired deadline, on either side of the call.
+constexpr char kGrpcDeadlineText[] = "Deadline Exceeded";
+
 // The text of a failed call. An expired deadline of our own reads "context
-// deadline exceeded", whatever words gRPC chose for it.
+// deadline exceeded", whatever words gRPC chose for it. The gateway's side
+// knows our deadline too and may end the call on it a moment before we do
+// (it receives the remaining time rounded down): its report in gRPC's own
+// words counts as our deadline. A deadline error in the gateway's own words
+// stays as it is.
 std::string CallErrorText(const grpc::Status& status, gpr_timespec deadline) {
   if (status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED &&
-      gpr_time_cmp(gpr_now(deadline.clock_type), deadline) >= 0) {
+      (gpr_time_cmp(gpr_now(deadline.clock_type), deadline) >= 0 || status.error_message() == kGrpcDeadlineText)) {
     return grpc_client::RpcErrorText(status.error_code(), "context deadline exceeded");
   }
   return grpc_client::RpcErrorText(status.error_code(), status.error_message());
 }
 
-const std::string& Lookup(const google::protobuf::Map<std::string, std::string>& result, const std::string& key) {
+const std::string& Lookup(const ::google::protobuf::Map<std::string, std::string>& result, const std::string& key) {
   static const std::string kEmpty;
   auto it = result.find(key);
   return it == result.end() ? kEmpty : it->second;
@@ -81,7 +89,7 @@ quorin_protocol::srv::CloudInfer_Response CloudInferHandler::Handle(
   grpc::Status status;
   if (gpr_time_cmp(gpr_now(GPR_CLOCK_MONOTONIC), deadline) >= 0) {
     status = grpc::Status(grpc::StatusCode::DEADLINE_EXCEEDED, "context deadline exceeded");
-  } else if (!json::IsValidUtf8(task_type)) {
+  } else if (!base::IsValidUtf8(task_type)) {
     status = grpc::Status(grpc::StatusCode::INTERNAL,
                           "grpc: error while marshaling: string field contains invalid UTF-8");
   } else {
@@ -110,7 +118,7 @@ quorin_protocol::srv::CloudInfer_Response CloudInferHandler::Handle(
   } else {
     reply.reason = answer.error_message();
   }
-  if (!result.empty()) reply.params = json::EncodeStringMapUnordered(result);
+  if (!result.empty()) reply.params = json_writer::EncodeStringMapUnordered(result);
   return reply;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grpc_client/infer_gateway.h"
 #include "grpc_client/testing/fake_gateway.h"
 #include "robot_libs/log/log_capture.h"
 #include "grpcpp/create_channel.h"
@@ -47,8 +48,8 @@ quorin_protocol::srv::CloudInfer_Request Request(const std::string& task_type, c
   return request;
 }
 
-std::unique_ptr<infer_gateway::InferenceService::Stub> PlainStub(const std::string& target) {
-  return infer_gateway::InferenceService::NewStub(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
+std::unique_ptr<infer_gateway::InferenceService::StubInterface> PlainStub(const std::string& target) {
+  return grpc_client::NewInferenceClient(grpc::CreateChannel(target, grpc::InsecureChannelCredentials()));
 }
 
 infer_gateway::InferResponse Answer(bool success, Pairs params, std::string error_message = "") {
@@ -70,7 +71,7 @@ class HandlerTest : public ::testing::Test {
 
   FakeGateway gateway_;
   LoopbackServer server_;
-  std::unique_ptr<infer_gateway::InferenceService::Stub> stub_;
+  std::unique_ptr<infer_gateway::InferenceService::StubInterface> stub_;
 };
 
 TEST_F(HandlerTest, BuildsTheGatewayParameters) {
@@ -90,6 +91,8 @@ TEST_F(HandlerTest, BuildsTheGatewayParameters) {
       {"vlm", R"({"task_type":"ocr"})", {{"task_type", "ocr"}, {"type", "vlm"}}},
       {"vlm", R"({"task_type":null,"type":null})", {{"task_type", ""}, {"type", "vlm"}}},
       {"", "", {{"task_type", ""}, {"type", ""}}},
+      // Bytes that are not UTF-8 inside texts reach the gateway as U+FFFD each.
+      {"t", "{\"k\":\"a\xFF" "b\xC3\"}", {{"task_type", "t"}, {"type", "t"}, {"k", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.task_type) + " " + c.params);
@@ -102,7 +105,7 @@ TEST_F(HandlerTest, BuildsTheGatewayParameters) {
 }
 
 TEST_F(HandlerTest, UndecodableParametersAnswerWithoutCallingTheGateway) {
-  for (const char* params : {" ", "{\"a\":\"1\"", R"({"n":1})", "[]", "\"text\"", "{\"a\":\"\xff\"}"}) {
+  for (const char* params : {" ", "{\"a\":\"1\"", R"({"n":1})", "[]", "\"text\"", "\xEF\xBB\xBF{}", "{\"a\":\"\x01\"}"}) {
     SCOPED_TRACE(params);
     LogCapture logs;
     const CloudInfer_Response reply = Call("vlm", params);
@@ -203,6 +206,13 @@ TEST_F(HandlerTest, CallErrorsBecomeReplies) {
          return grpc::Status(grpc::StatusCode::DEADLINE_EXCEEDED, "model timed out");
        },
        kLongTimeout, "vlm", "rpc error: code = DeadlineExceeded desc = model timed out", true},
+      // Our deadline, ended by the gateway's side a moment before we would:
+      // gRPC's words for it there.
+      {"our deadline ended by the gateway's side",
+       [](grpc::ServerContext*, const infer_gateway::InferRequest&, infer_gateway::InferResponse*) {
+         return grpc::Status(grpc::StatusCode::DEADLINE_EXCEEDED, "Deadline Exceeded");
+       },
+       kLongTimeout, "vlm", "rpc error: code = DeadlineExceeded desc = context deadline exceeded", true},
       {"task type not UTF-8", FakeGateway::Answer(Answer(true, {})), kLongTimeout, "vl\xffm",
        "rpc error: code = Internal desc = grpc: error while marshaling: string field contains invalid UTF-8", false},
   };
@@ -245,10 +255,24 @@ TEST_F(HandlerTest, SurvivesLargeAndMalformedAnswers) {
   gateway_.set_behaviour(FakeGateway::Answer(Answer(true, too_large)));
   EXPECT_THAT(Call("vlm", "").reason, StartsWith("rpc error: code = ResourceExhausted desc = "));
 
-  gateway_.set_behaviour(FakeGateway::Answer(Answer(true, {{"reason", "\xff\xfe"}})));
-  const CloudInfer_Response malformed = Call("vlm", "");
-  EXPECT_FALSE(malformed.success);
-  EXPECT_THAT(malformed.reason, StartsWith("rpc error: code = "));
+}
+
+TEST(CloudInferHandler, UndecodableAnswerIsAnsweredAsACallError) {
+  // success true, reason (field 3 entry, value field 2) holding FF FE.
+  grpc_client::testing::RawGateway gateway(std::string("\x08\x01\x1A\x0C\x0A\x06reason\x12\x02\xFF\xFE", 16));
+  LoopbackServer server({&gateway}, grpc::InsecureServerCredentials());
+  auto stub = PlainStub(server.target());
+  LogCapture logs;
+  const CloudInfer_Response reply = CloudInferHandler(*stub, kLongTimeout).Handle(Request("vlm", ""));
+  const std::string want =
+      "rpc error: code = Internal desc = grpc: failed to unmarshal the received message: string field contains "
+      "invalid UTF-8";
+  EXPECT_FALSE(reply.success);
+  EXPECT_FALSE(reply.is_abnormal);
+  EXPECT_EQ(reply.reason, want);
+  EXPECT_EQ(reply.params, "");
+  EXPECT_THAT(logs.messages(log::Level::kError), ElementsAre("[Kestrun] cloud Infer err: " + want));
+  EXPECT_EQ(gateway.calls(), 1);
 }
 
 TEST(CloudInferHandler, UnreachableGatewayAnswersUnavailable) {
@@ -279,7 +303,7 @@ TEST(CloudInferHandler, TlsGatewayIsCalledOnlyWithTheRightCa) {
     ASSERT_TRUE(creds.ok());
     auto channel = configure::NewLazyChannel(server.target(), *creds, grpc::ChannelArguments());
     ASSERT_TRUE(channel.ok());
-    auto stub = infer_gateway::InferenceService::NewStub(*channel);
+    auto stub = grpc_client::NewInferenceClient(*channel);
     const CloudInfer_Response reply = CloudInferHandler(*stub, kLongTimeout).Handle(Request("vlm", ""));
     EXPECT_EQ(reply.success, c.success) << reply.reason;
     if (c.success) {

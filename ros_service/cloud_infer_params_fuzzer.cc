@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "robot_libs/base/utf8.h"
 #include "robot_libs/json/json_writer.h"
 #include "ros_service/infer_params.h"
 
@@ -57,15 +58,16 @@ void CheckDecoder(std::string_view text) {
   absl::StatusOr<Pairs> decoded = kestrun::ros_service::DecodeInferParams(text);
   if (!decoded.ok()) {
     Check(!decoded.status().message().empty());
-    Check(kestrun::json::IsValidUtf8(std::string(decoded.status().message())));
+    Check(kestrun::base::IsValidUtf8(std::string(decoded.status().message())));
   }
   // nlohmann's document parser skips a byte order mark and stops at a zero
   // byte; the decoder rejects both, so the oracle has no say on such input,
-  // nor on surrogate escapes.
+  // nor on surrogate escapes. The decoder reads each byte that is not UTF-8
+  // as U+FFFD, which the oracle is shown directly.
   if (text.substr(0, 3) != "\xEF\xBB\xBF" && text.find('\0') == std::string_view::npos &&
       !HasSurrogateEscape(text)) {
     Pairs want;
-    const bool want_ok = Oracle(text, want);
+    const bool want_ok = Oracle(kestrun::base::ToValidUtf8(text), want);
     Check(decoded.ok() == want_ok);
     if (want_ok) Check(*decoded == want);
   }
@@ -73,7 +75,7 @@ void CheckDecoder(std::string_view text) {
 
   // Decoded texts are valid UTF-8, so encoding them loses nothing and the
   // encoding decodes back to the same pairs.
-  const std::string encoded = kestrun::json::EncodeStringMap(*decoded);
+  const std::string encoded = kestrun::json_writer::EncodeStringMap(*decoded);
   absl::StatusOr<Pairs> again = kestrun::ros_service::DecodeInferParams(encoded);
   Check(again.ok() && *again == *decoded);
 }
@@ -88,12 +90,12 @@ void CheckEncoder(std::string_view data) {
     const size_t v = data.find('\0');
     const std::string value(data.substr(0, v));
     data = v == std::string_view::npos ? std::string_view() : data.substr(v + 1);
-    all_valid = all_valid && kestrun::json::IsValidUtf8(key) && kestrun::json::IsValidUtf8(value);
+    all_valid = all_valid && kestrun::base::IsValidUtf8(key) && kestrun::base::IsValidUtf8(value);
     pairs[key] = value;
   }
-  const std::string encoded = kestrun::json::EncodeStringMap(pairs);
+  const std::string encoded = kestrun::json_writer::EncodeStringMap(pairs);
   // Always one compact object of texts, valid UTF-8, with < > & escaped.
-  Check(kestrun::json::IsValidUtf8(encoded));
+  Check(kestrun::base::IsValidUtf8(encoded));
   Check(encoded.find_first_of("<>&\n") == std::string::npos);
   nlohmann::json doc = nlohmann::json::parse(encoded, nullptr, /*allow_exceptions=*/false);
   Check(doc.is_object());

@@ -15,23 +15,27 @@
 #include "ros/rcl/node.h"
 #include "ros/rmw/participant.h"
 #include "ros/testing/domain_lock.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
+#include "ros/testing/domains.h"
 
 namespace quorin_protocol::srv {
 namespace {
 
-using kestrun::ros::testing::ServiceClient;
+using kestrun::ros::dds::ServiceClient;
 using ::testing::HasSubstr;
 
-constexpr uint32_t kDomain = 176;
+constexpr uint32_t kDomain = kestrun::ros::testing::domains::kCloudInferService;
 constexpr absl::Duration kPatience = absl::Seconds(30);
 
+// A context, or null (with a failed expectation) when there is none; a node
+// refuses a null context.
 std::shared_ptr<kestrun::ros::Context> NewContext() {
   auto args = kestrun::ros::ParseArguments({"--ros-args", "--log-level", "INFO"});
-  EXPECT_TRUE(args.ok());
+  EXPECT_TRUE(args.ok()) << args.status();
+  if (!args.ok()) return nullptr;
   auto context = kestrun::ros::Context::Init(*args, {kestrun::ros::ClockType::kRosTime, kDomain});
   EXPECT_TRUE(context.ok()) << context.status();
-  return *context;
+  return context.ok() ? *context : nullptr;
 }
 
 class CloudInferServiceTest : public ::testing::Test {

@@ -5,32 +5,13 @@
 #include <optional>
 
 #include "absl/status/status.h"
+#include "robot_libs/base/utf8.h"
 #include "robot_libs/json/json_writer.h"
 
 namespace kestrun::ros_service {
 namespace {
 
 using Json = nlohmann::json;
-
-// The error texts quote parts of the input; keep them valid UTF-8 by writing
-// each byte that is not part of a valid sequence as U+FFFD.
-std::string ValidUtf8(std::string_view text) {
-  if (json::IsValidUtf8(text)) return std::string(text);
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t n = 1;
-    while (n <= 4 && i + n <= text.size() && !json::IsValidUtf8(text.substr(i, n))) ++n;
-    if (n <= 4 && i + n <= text.size()) {
-      out.append(text.substr(i, n));
-      i += n;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  return out;
-}
 
 // Builds the pairs from the parser's events. Nesting below the members of
 // the top-level object is only counted, never stored.
@@ -83,7 +64,7 @@ class ParamsSax final : public nlohmann::json_sax<Json> {
     if (what.rfind("[json.exception.", 0) == 0 && tag_end != std::string_view::npos) {
       what.remove_prefix(tag_end + 2);
     }
-    syntax_error_ = ValidUtf8(what);
+    syntax_error_ = base::ToValidUtf8(what);
     return false;
   }
 
@@ -105,7 +86,7 @@ class ParamsSax final : public nlohmann::json_sax<Json> {
     if (depth_ == 0) {
       type_error_ = std::string("params must be a JSON object or null, not ") + kind;
     } else {
-      type_error_ = "params member " + json::Quote(key_) + " must be a text or null, not " + kind;
+      type_error_ = "params member " + json_writer::Quote(key_) + " must be a text or null, not " + kind;
     }
   }
 
@@ -135,33 +116,65 @@ int EscapedUnit(std::string_view text, size_t i) {
   return value;
 }
 
-// A "\uXXXX" escape of a surrogate that is not part of a pair is valid JSON
-// but names no character; it decodes as U+FFFD like any other text that is
-// not valid Unicode. The parser refuses such escapes, so they are rewritten to
-// "\ufffd" first (same length: error offsets stay those of the input).
-void ReplaceLoneSurrogateEscapes(std::string& text) {
+// Inside JSON texts, the robot software that writes and reads these params
+// treats two things leniently that the parser refuses: a byte that is not
+// part of a valid UTF-8 sequence (text from old components in a legacy
+// encoding), and a "\uXXXX" escape of a surrogate that is not part of a pair
+// (valid JSON, but it names no character). Both read as U+FFFD. The text is
+// rewritten so that the parser reads them that way: each invalid byte becomes
+// the three bytes of U+FFFD, a lone surrogate escape "\ufffd". Bytes outside
+// texts are left for the parser to refuse.
+std::string ReplaceUndecodableText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
   bool in_string = false;
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = 0;
+  while (i < text.size()) {
     const char c = text[i];
     if (!in_string) {
       in_string = (c == '"');
+      out.push_back(c);
+      ++i;
       continue;
     }
     if (c == '"') {
       in_string = false;
+      out.push_back(c);
+      ++i;
     } else if (c == '\\') {
       const int unit = EscapedUnit(text, i);
       if (unit >= 0xD800 && unit <= 0xDBFF) {
         const int next = EscapedUnit(text, i + 6);
-        if (next >= 0xDC00 && next <= 0xDFFF) {
-          i += 11;  // a proper pair
+        if (next >= 0xDC00 && next <= 0xDFFF) {  // a proper pair
+          out.append(text.substr(i, 12));
+          i += 12;
           continue;
         }
       }
-      if (unit >= 0xD800 && unit <= 0xDFFF) text.replace(i, 6, "\\ufffd");
-      ++i;  // skip the escaped character
+      if (unit >= 0xD800 && unit <= 0xDFFF) {
+        out.append("\\ufffd");
+        i += 6;
+        continue;
+      }
+      out.push_back(c);
+      ++i;
+      // The escaped character; a byte beyond ASCII is an invalid escape that
+      // the parser reports, whatever it is replaced by.
+      if (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) out.push_back(text[i++]);
+    } else if (static_cast<unsigned char>(c) < 0x80) {
+      out.push_back(c);
+      ++i;
+    } else {
+      const base::Utf8Char decoded = base::DecodeUtf8(text, i);
+      if (decoded.valid) {
+        out.append(text.substr(i, decoded.length));
+      } else {
+        out.append(base::kReplacementUtf8);
+      }
+      i += decoded.length;
     }
   }
+  return out;
 }
 
 }  // namespace
@@ -176,8 +189,7 @@ absl::StatusOr<std::map<std::string, std::string>> DecodeInferParams(std::string
   if (const size_t zero = text.find('\0'); zero != std::string_view::npos) {
     return absl::InvalidArgumentError("parse error at byte " + std::to_string(zero) + ": zero byte");
   }
-  std::string input(text);
-  if (text.find("\\u") != std::string_view::npos) ReplaceLoneSurrogateEscapes(input);
+  const std::string input = ReplaceUndecodableText(text);
   ParamsSax sax;
   const bool parsed = Json::sax_parse(input.begin(), input.end(), &sax, nlohmann::json::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "robot_libs/json/json_writer.h"
+#include "robot_libs/base/utf8.h"
 
 namespace kestrun::ros_service {
 namespace {
@@ -41,6 +41,11 @@ TEST(DecodeInferParams, DecodesObjectsOfTexts) {
       {"high surrogate before a non-surrogate", R"({"a":"\uD83D\u0041"})", {{"a", "\xEF\xBF\xBD" "A"}}},
       {"reversed pair", R"({"a":"\ude00\ud83d"})", {{"a", "\xEF\xBF\xBD\xEF\xBF\xBD"}}},
       {"escaped backslash before u", R"({"a":"\\ud800"})", {{"a", "\\ud800"}}},
+      // Bytes that are not UTF-8 inside texts: each one U+FFFD.
+      {"Latin-1 and a truncated sequence", "{\"k\":\"a\xFF" "b\xC3\"}", {{"k", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"}}},
+      {"overlong form in a key", "{\"\xC0\xAF\":\"v\"}", {{"\xEF\xBF\xBD\xEF\xBF\xBD", "v"}}},
+      {"encoded surrogate", "{\"a\":\"\xED\xA0\x80\"}", {{"a", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}}},
+      {"invalid byte beside valid text and escapes", "{\"a\":\"\xC3\xA9\xFE\\n\"}", {{"a", "\xC3\xA9\xEF\xBF\xBD\n"}}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,8 +77,9 @@ TEST(DecodeInferParams, RejectsEverythingElse) {
       {"bad escape", R"({"a":"\x"})", "parse error"},
       {"bad escape after a surrogate", R"({"a":"\ud800\x"})", "parse error"},
       {"byte order mark", "\xEF\xBB\xBF{}", "byte order mark"},
-      {"invalid UTF-8 in text", "{\"a\":\"\xff\"}", "UTF-8"},
-      {"overlong UTF-8 in key", "{\"\xC0\xAF\":\"v\"}", "UTF-8"},
+      {"invalid byte outside a text", "{\xFF}", "parse error"},
+      {"invalid byte after a backslash", "{\"a\":\"\\\xFF\"}", "parse error"},
+      {"control byte beside invalid bytes", "{\"a\":\"\xFF\x01\"}", "parse error"},
       {"zero byte after value", std::string("{}\0 x", 4), "parse error at byte 2: zero byte"},
       {"zero byte in text", std::string("{\"a\":\"\0\"}", 9), "zero byte"},
       // Members of the wrong kind.
@@ -99,7 +105,7 @@ TEST(DecodeInferParams, RejectsEverythingElse) {
     EXPECT_EQ(got.status().code(), absl::StatusCode::kInvalidArgument);
     const std::string message(got.status().message());
     EXPECT_THAT(message, HasSubstr(c.message_part));
-    EXPECT_TRUE(json::IsValidUtf8(message)) << message;
+    EXPECT_TRUE(base::IsValidUtf8(message)) << message;
     EXPECT_EQ(message.find("[json.exception"), std::string::npos) << message;
   }
 }

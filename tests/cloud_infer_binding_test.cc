@@ -8,6 +8,8 @@
 #include "tests/ros_types_test.h"
 
 namespace {
+namespace typemap = ::kestrun::typemap;
+namespace types = ::kestrun::types;
 
 using namespace std::string_literals;
 using quorin_protocol::srv::CloudInfer_Request;
@@ -21,15 +23,15 @@ class Registered : public ::testing::Test {
   static void SetUpTestSuite() { kestrun::ros_types_test::EnsureRosTypesRegistered(); }
 };
 
-// A C record from the type support's PrepareMemory, released at scope end.
+// A C record from the type support's PrepareMemory, released at scope end,
+// seen as its C type.
 template <typename C>
 struct CRecord {
-  explicit CRecord(const types::MessageTypeSupport& ts)
-      : ts(ts), c(static_cast<C*>(ts.PrepareMemory())) {}
-  ~CRecord() { ts.ReleaseMemory(c); }
-  C* operator->() { return c; }
+  explicit CRecord(const types::MessageTypeSupport& ts) : ts(ts), owner(ts) {}
+  C* operator->() const { return owner.as<C>(); }
+  C* c() const { return owner.as<C>(); }
   const types::MessageTypeSupport& ts;
-  C* c;
+  types::CRecord owner;
 };
 using CRequest = CRecord<quorin_protocol__srv__CloudInfer_Request>;
 using CResponse = CRecord<quorin_protocol__srv__CloudInfer_Response>;
@@ -151,7 +153,7 @@ TEST(CloudInferResponse, AsCStructGivesEachTextAnExactBuffer) {
     record.reason = text;
     record.params = text + "!";
     CResponse c(CloudInfer_ResponseTypeSupport);
-    CloudInfer_ResponseTypeSupport.AsCStruct(c.c, record);
+    CloudInfer_ResponseTypeSupport.AsCStruct(c.c(), record);
     EXPECT_EQ(c->reason.size, text.size());
     EXPECT_EQ(c->reason.capacity, text.size() + 1);
     EXPECT_EQ(Bytes(c->reason), text);
@@ -160,7 +162,7 @@ TEST(CloudInferResponse, AsCStructGivesEachTextAnExactBuffer) {
     EXPECT_EQ(c->params.capacity, text.size() + 2);
 
     CloudInfer_Response back;
-    CloudInfer_ResponseTypeSupport.FromCStruct(back, c.c);
+    CloudInfer_ResponseTypeSupport.FromCStruct(back, c.c());
     EXPECT_EQ(back.reason, text);
     EXPECT_EQ(back.params, text + "!");
   }
@@ -173,11 +175,11 @@ TEST(CloudInferResponse, AsCStructIntoAFilledCRecordReplacesEverything) {
   first.is_abnormal = true;
   first.reason = std::string(200, 'x');
   first.params = "{\"a\":\"b\"}";
-  CloudInfer_ResponseTypeSupport.AsCStruct(c.c, first);
+  CloudInfer_ResponseTypeSupport.AsCStruct(c.c(), first);
   // The buffers of the first conversion are released; the leak checker of the
   // sanitizer build would report them otherwise.
   const CloudInfer_Response second = quorin_protocol::srv::NewCloudInfer_Response();
-  CloudInfer_ResponseTypeSupport.AsCStruct(c.c, second);
+  CloudInfer_ResponseTypeSupport.AsCStruct(c.c(), second);
   EXPECT_FALSE(c->success);
   EXPECT_FALSE(c->is_abnormal);
   EXPECT_EQ(c->reason.size, 0u);
@@ -196,7 +198,7 @@ TEST(CloudInferResponse, NewGivesDefaultsAndZeroCBooleans) {
   CResponse c(CloudInfer_ResponseTypeSupport);
   c->success = true;
   c->is_abnormal = true;
-  CloudInfer_ResponseTypeSupport.AsCStruct(c.c, record);
+  CloudInfer_ResponseTypeSupport.AsCStruct(c.c(), record);
   unsigned char bytes[2];
   std::memcpy(&bytes[0], &c->success, 1);
   std::memcpy(&bytes[1], &c->is_abnormal, 1);
@@ -258,7 +260,7 @@ TEST(CloudInferResponse, CloneIsIndependent) {
 
 TEST(CloudInferRequest, PrepareMemoryGivesEmptyTexts) {
   CRequest c(CloudInfer_RequestTypeSupport);
-  ASSERT_NE(c.c, nullptr);
+  ASSERT_NE(c.c(), nullptr);
   for (const rosidl_runtime_c__String* text : {&c->task_type, &c->params}) {
     ASSERT_NE(text->data, nullptr);
     EXPECT_EQ(text->size, 0u);

@@ -14,7 +14,8 @@
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
 #include "ros/rmw/names.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
+#include "ros/testing/domains.h"
 
 namespace kestrun::ros {
 namespace {
@@ -32,10 +33,9 @@ TEST(CloudInferWire, RequestBytesAndTypeNames) {
   CloudInfer_Request request;
   request.task_type = "dirt";
   const types::MessageTypeSupport& ts = CloudInferTypeSupport.Request();
-  void* c_request = ts.PrepareMemory();
-  ts.AsCStruct(c_request, request);
-  auto bytes = cdr::Serialize(*members.request, cdr::RequestHeader{0x4b9c78a6e57b3cd9u, 5}, c_request);
-  ts.ReleaseMemory(c_request);
+  const types::CRecord c_request(ts);
+  ts.AsCStruct(c_request.get(), request);
+  auto bytes = cdr::Serialize(*members.request, cdr::RequestHeader{0x4b9c78a6e57b3cd9u, 5}, c_request.get());
   ASSERT_TRUE(bytes.ok()) << bytes.status();
   const std::vector<uint8_t> want = {
       0x00, 0x01, 0x00, 0x00, 0xd9, 0x3c, 0x7b, 0xe5, 0xa6, 0x78, 0x9c, 0x4b, 0x05, 0x00,
@@ -48,7 +48,7 @@ TEST(CloudInferWire, RequestBytesAndTypeNames) {
 TEST(CloudInferWire, CallThroughTheBindingService) {
   setenv("ROS_LOCALHOST_ONLY", "1", 1);
   unsetenv("CYCLONEDDS_URI");
-  constexpr uint32_t kDomain = 166;
+  constexpr uint32_t kDomain = kestrun::ros::testing::domains::kCloudInferWire;
   auto args = ParseArguments({"--ros-args", "--log-level", "INFO"});
   ASSERT_TRUE(args.ok());
   auto context = Context::Init(*args, ContextOptions{ClockType::kRosTime, kDomain});
@@ -71,23 +71,21 @@ TEST(CloudInferWire, CallThroughTheBindingService) {
 
   auto participant = dds::Participant::Create(kDomain);
   ASSERT_TRUE(participant.ok());
-  auto client = testing::ServiceClient::Create(*participant, "/cloud_infer", CloudInferTypeSupport.TypeSupport());
+  auto client = dds::ServiceClient::Create(*participant, "/cloud_infer", CloudInferTypeSupport.TypeSupport());
   ASSERT_TRUE(client.ok()) << client.status();
   ASSERT_TRUE((*client)->WaitForService(absl::Seconds(30)));
 
   CloudInfer_Request request;
   request.task_type = "trash";
   request.params = "{\"a\":\"1\"}";
-  void* c_request = CloudInferTypeSupport.Request().PrepareMemory();
-  CloudInferTypeSupport.Request().AsCStruct(c_request, request);
-  auto seq = (*client)->SendRequest(c_request);
-  CloudInferTypeSupport.Request().ReleaseMemory(c_request);
+  const types::CRecord c_request(CloudInferTypeSupport.Request());
+  CloudInferTypeSupport.Request().AsCStruct(c_request.get(), request);
+  auto seq = (*client)->SendRequest(c_request.get());
   ASSERT_TRUE(seq.ok());
-  void* c_response = CloudInferTypeSupport.Response().PrepareMemory();
-  const absl::Status got = (*client)->WaitForResponse(*seq, c_response, absl::Seconds(30));
+  const types::CRecord c_response(CloudInferTypeSupport.Response());
+  const absl::Status got = (*client)->WaitForResponse(*seq, c_response.get(), absl::Seconds(30));
   CloudInfer_Response response;
-  CloudInferTypeSupport.Response().FromCStruct(response, c_response);
-  CloudInferTypeSupport.Response().ReleaseMemory(c_response);
+  CloudInferTypeSupport.Response().FromCStruct(response, c_response.get());
   ASSERT_TRUE(got.ok()) << got;
   EXPECT_TRUE(response.success);
   EXPECT_EQ(response.reason, "trash");

@@ -21,6 +21,8 @@
 #include "tests/ros_types_test.h"
 
 namespace {
+namespace typemap = ::kestrun::typemap;
+namespace types = ::kestrun::types;
 
 using kestrun::ros_types_test::CRecord;
 using kestrun::ros_types_test::EnsureRosTypesRegistered;

@@ -17,6 +17,7 @@
 #include "ros/types/typemap.h"
 
 namespace {
+namespace typemap = ::kestrun::typemap;
 
 struct Expected {
   std::vector<std::string> messages;

@@ -17,7 +17,8 @@
 #include "ros/binding/service.h"
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
+#include "ros/testing/domains.h"
 #include "tests/ros_types_test_support.h"
 
 namespace kestrun::ros_types_test {
@@ -29,7 +30,7 @@ void EnsureRosTypesRegistered() {
 
 namespace {
 
-constexpr uint32_t kDomain = 191;
+constexpr uint32_t kDomain = kestrun::ros::testing::domains::kCatalogueServices;
 
 struct ServiceCase {
   const char* name;
@@ -107,7 +108,7 @@ TEST_F(CatalogueServices, EveryFieldCrossesTheWireBothWays) {
   for (const ServiceCase& c : cases) {
     SCOPED_TRACE(c.name);
     const types::ServiceTypeSupport& ts = *c.ts;
-    auto client = ros::testing::ServiceClient::Create(participant_, std::string("/") + c.name, ts.TypeSupport());
+    auto client = ros::dds::ServiceClient::Create(participant_, std::string("/") + c.name, ts.TypeSupport());
     ASSERT_TRUE(client.ok()) << client.status();
     ASSERT_TRUE((*client)->WaitForService(absl::Seconds(30)));
 

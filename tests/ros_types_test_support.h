@@ -41,19 +41,7 @@ const ros_MessageMember* FindMember(const ros_MessageMembers* members, const std
 // Registers the catalogue under test once; each test binary defines it.
 void EnsureRosTypesRegistered();
 
-// A C record made by a type support, released when it goes out of scope.
-class CRecord {
- public:
-  explicit CRecord(const types::MessageTypeSupport& ts) : ts_(ts), c_(ts.PrepareMemory()) {}
-  ~CRecord() { ts_.ReleaseMemory(c_); }
-  CRecord(const CRecord&) = delete;
-  CRecord& operator=(const CRecord&) = delete;
-  void* get() const { return c_; }
-
- private:
-  const types::MessageTypeSupport& ts_;
-  void* c_;
-};
+using types::CRecord;
 
 // One record type T as the suite sees it (see Describe<T> in ros_types_test.h).
 struct TypeUnderTest {

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "absl/time/time.h"
-#include "main/command_line.h"
 #include "quorin_protocol/srv/CloudInfer.hpp"
+#include "ros/rcl/context.h"
 #include "ros/rcl/names.h"
 #include "ros/rmw/participant.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {
@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
   std::string service = argv[1];
   if (service.empty() || service[0] != '/') service = "/" + service;
 
-  const uint32_t domain = static_cast<uint32_t>(kestrun::main::DomainIdFromEnv(std::getenv("ROS_DOMAIN_ID")));
+  const uint32_t domain = static_cast<uint32_t>(kestrun::ros::DomainIdFromEnv(std::getenv("ROS_DOMAIN_ID")));
   auto participant = kestrun::ros::dds::Participant::Create(domain);
   if (!participant.ok()) {
     std::cerr << "cannot join domain " << domain << ": " << participant.status().message() << "\n";
     return 1;
   }
-  auto client = kestrun::ros::testing::ServiceClient::Create(
+  auto client = kestrun::ros::dds::ServiceClient::Create(
       *participant, service, quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!client.ok()) {
     std::cerr << "cannot create client: " << client.status().message() << "\n";

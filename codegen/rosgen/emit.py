@@ -282,10 +282,10 @@ def _convert_lines(record: model.Record, to_c: bool) -> str:
         return "  // A record without fields has nothing to convert and takes any message.\n"
     out = []
     if to_c:
-        out.append(f"const {record.name}& record = primitives::MessageAs<{record.name}>(msg);")
+        out.append(f"const {record.name}& record = ::kestrun::primitives::MessageAs<{record.name}>(msg);")
         out.append(f"auto* c = static_cast<{record.c_name}*>(c_record);")
     else:
-        out.append(f"{record.name}& record = primitives::MessageAs<{record.name}>(msg);")
+        out.append(f"{record.name}& record = ::kestrun::primitives::MessageAs<{record.name}>(msg);")
         out.append(f"const auto* c = static_cast<const {record.c_name}*>(c_record);")
     for f in record.record_fields:
         n = f.name
@@ -294,7 +294,7 @@ def _convert_lines(record: model.Record, to_c: bool) -> str:
             if t.message:
                 op = list_op(t.message, "to_C" if to_c else "from_C")
             else:
-                op = f"primitives::{t.primitive.kind}__Sequence_{'to_C' if to_c else 'from_C'}"
+                op = f"::kestrun::primitives::{t.primitive.kind}__Sequence_{'to_C' if to_c else 'from_C'}"
             out.append(f"{op}(&c->{n}, record.{n});" if to_c else f"{op}(record.{n}, &c->{n});")
             continue
         index = "[i]" if f.array == model.ARRAY_FIXED else ""
@@ -303,10 +303,10 @@ def _convert_lines(record: model.Record, to_c: bool) -> str:
             line = (f"{type_support(t.message)}.AsCStruct(&{c_ref}, {r_ref});" if to_c
                     else f"{type_support(t.message)}.FromCStruct({r_ref}, &{c_ref});")
         elif t.is_string:
-            line = (f"primitives::StringAsCStruct(&{c_ref}, {r_ref});" if to_c
-                    else f"primitives::StringFromCStruct({r_ref}, &{c_ref});")
+            line = (f"::kestrun::primitives::StringAsCStruct(&{c_ref}, {r_ref});" if to_c
+                    else f"::kestrun::primitives::StringFromCStruct({r_ref}, &{c_ref});")
         elif t.is_bool and not to_c:
-            line = f"{r_ref} = primitives::BoolFromCStruct(&{c_ref});"
+            line = f"{r_ref} = ::kestrun::primitives::BoolFromCStruct(&{c_ref});"
         else:
             line = f"{c_ref} = {r_ref};" if to_c else f"{r_ref} = {c_ref};"
         if f.array == model.ARRAY_FIXED:
@@ -403,7 +403,7 @@ def register_source(package: str, interfaces: list[model.Interface]) -> str:
             subfolder[r.name] = i.subfolder
     lines = []
     for kind, name, value in registration_order(interfaces):
-        call = "typemap::RegisterService" if kind == "service" else "typemap::RegisterMessage"
+        call = "::kestrun::typemap::RegisterService" if kind == "service" else "::kestrun::typemap::RegisterMessage"
         lines.append(f'  {call}("{package}/{name}", {value});\n')
         lines.append(f'  {call}("{package}/{subfolder[name]}/{name}", {value});\n')
     return render("register_types.cc.tmpl", package=package, includes=_includes(_header_paths(interfaces, "hpp")),

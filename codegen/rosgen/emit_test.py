@@ -63,15 +63,15 @@ class RegistrationOrderTest(unittest.TestCase):
 
     def test_every_type_registers_under_both_keys(self):
         source = emit.register_source("p", [interface("p", "msg", "A"), interface("p", "srv", "S", "---")])
-        self.assertEqual([line.strip() for line in source.splitlines() if "typemap::" in line], [
-            'typemap::RegisterMessage("p/A", ::p::msg::ATypeSupport);',
-            'typemap::RegisterMessage("p/msg/A", ::p::msg::ATypeSupport);',
-            'typemap::RegisterService("p/S", ::p::srv::STypeSupport);',
-            'typemap::RegisterService("p/srv/S", ::p::srv::STypeSupport);',
-            'typemap::RegisterMessage("p/S_Request", ::p::srv::S_RequestTypeSupport);',
-            'typemap::RegisterMessage("p/srv/S_Request", ::p::srv::S_RequestTypeSupport);',
-            'typemap::RegisterMessage("p/S_Response", ::p::srv::S_ResponseTypeSupport);',
-            'typemap::RegisterMessage("p/srv/S_Response", ::p::srv::S_ResponseTypeSupport);',
+        self.assertEqual([line.strip() for line in source.splitlines() if "::kestrun::typemap::" in line], [
+            '::kestrun::typemap::RegisterMessage("p/A", ::p::msg::ATypeSupport);',
+            '::kestrun::typemap::RegisterMessage("p/msg/A", ::p::msg::ATypeSupport);',
+            '::kestrun::typemap::RegisterService("p/S", ::p::srv::STypeSupport);',
+            '::kestrun::typemap::RegisterService("p/srv/S", ::p::srv::STypeSupport);',
+            '::kestrun::typemap::RegisterMessage("p/S_Request", ::p::srv::S_RequestTypeSupport);',
+            '::kestrun::typemap::RegisterMessage("p/srv/S_Request", ::p::srv::S_RequestTypeSupport);',
+            '::kestrun::typemap::RegisterMessage("p/S_Response", ::p::srv::S_ResponseTypeSupport);',
+            '::kestrun::typemap::RegisterMessage("p/srv/S_Response", ::p::srv::S_ResponseTypeSupport);',
         ])
 
 

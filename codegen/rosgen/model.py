@@ -15,7 +15,7 @@ class Primitive:
     cpp_type: str  # record field type
     type_id: str  # ros_TypeId enumerator
     c_sequence: str  # C list record of this element type
-    kind: str  # primitives::<Kind>__Sequence_to_C
+    kind: str  # ::kestrun::primitives::<Kind>__Sequence_to_C
     # Inclusive value range of integers; None for other kinds.
     int_range: Optional[tuple[int, int]] = None
 

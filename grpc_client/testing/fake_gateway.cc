@@ -22,12 +22,12 @@ FakeGateway::Behaviour FakeGateway::Hang() {
 FakeGateway::FakeGateway(Behaviour behaviour) : behaviour_(std::move(behaviour)) {}
 
 void FakeGateway::set_behaviour(Behaviour behaviour) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   behaviour_ = std::move(behaviour);
 }
 
 std::vector<std::map<std::string, std::string>> FakeGateway::requests() const {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   return requests_;
 }
 
@@ -35,11 +35,21 @@ grpc::Status FakeGateway::Infer(grpc::ServerContext* context, const infer_gatewa
                                 infer_gateway::InferResponse* response) {
   Behaviour behaviour;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    absl::MutexLock lock(&mu_);
     requests_.emplace_back(request->params().begin(), request->params().end());
     behaviour = behaviour_;
   }
   return behaviour(context, *request, response);
+}
+
+grpc::ServerUnaryReactor* RawGateway::Infer(grpc::CallbackServerContext* context, const grpc::ByteBuffer*,
+                                            grpc::ByteBuffer* response) {
+  ++calls_;
+  grpc::Slice slice(answer_);
+  *response = grpc::ByteBuffer(&slice, 1);
+  grpc::ServerUnaryReactor* reactor = context->DefaultReactor();
+  reactor->Finish(grpc::Status::OK);
+  return reactor;
 }
 
 }  // namespace kestrun::grpc_client::testing

@@ -3,12 +3,14 @@
 #ifndef KESTRUN_GRPC_CLIENT_TESTING_FAKE_GATEWAY_H_
 #define KESTRUN_GRPC_CLIENT_TESTING_FAKE_GATEWAY_H_
 
+#include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
+#include "absl/synchronization/mutex.h"
 #include "cloud/infer_gateway.grpc.pb.h"
 
 namespace kestrun::grpc_client::testing {
@@ -34,9 +36,27 @@ class FakeGateway final : public infer_gateway::InferenceService::Service {
                      infer_gateway::InferResponse* response) override;
 
  private:
-  mutable std::mutex mu_;
-  Behaviour behaviour_;
-  std::vector<std::map<std::string, std::string>> requests_;
+  mutable absl::Mutex mu_;
+  Behaviour behaviour_ ABSL_GUARDED_BY(mu_);
+  std::vector<std::map<std::string, std::string>> requests_ ABSL_GUARDED_BY(mu_);
+};
+
+// A gateway that answers every call with the given bytes as the encoded
+// answer, whether or not they are a valid InferResponse, as a faulty or
+// foreign server could.
+class RawGateway final
+    : public infer_gateway::InferenceService::WithRawCallbackMethod_Infer<infer_gateway::InferenceService::Service> {
+ public:
+  explicit RawGateway(std::string answer) : answer_(std::move(answer)) {}
+
+  int calls() const { return calls_.load(); }
+
+  grpc::ServerUnaryReactor* Infer(grpc::CallbackServerContext* context, const grpc::ByteBuffer* request,
+                                  grpc::ByteBuffer* response) override;
+
+ private:
+  const std::string answer_;
+  std::atomic<int> calls_{0};
 };
 
 }  // namespace kestrun::grpc_client::testing

@@ -1,108 +1,26 @@
 #include "main/testing/node_process.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "absl/strings/match.h"
 #include "absl/strings/str_cat.h"
 #include "conf/config.h"
+#include "conf/testing/private_envs_config.h"
+#include "robot_libs/base/status_macros.h"
 
 extern char** environ;
 
-namespace kestrun::main::testing {
+namespace kestrun::node::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Shared by every process that holds the environment configuration file.
-constexpr char kLockPath[] = "/tmp/kestrun-envs-config.lock";
-
-absl::Status ErrnoError(const std::string& what) { return absl::InternalError(what + ": " + std::strerror(errno)); }
-
-// Replaces the file at `path` by one holding `content`, in one rename, so
-// that a reader never sees a partly written file.
-absl::Status WriteWhole(const std::string& path, const std::string& content) {
-  const std::string tmp = path + ".kestrun-test";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << content;
-    if (!f) return absl::InternalError("cannot write " + tmp);
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) return absl::InternalError("cannot rename " + tmp + ": " + ec.message());
-  return absl::OkStatus();
-}
-
 }  // namespace
 
-bool CanWriteEnvsConfig() { return ::geteuid() == 0; }
-
-absl::StatusOr<std::unique_ptr<EnvsConfigFile>> EnvsConfigFile::Hold(const std::optional<std::string>& content) {
-  std::unique_ptr<EnvsConfigFile> file(new EnvsConfigFile());
-  file->lock_fd_ = ::open(kLockPath, O_CREAT | O_RDWR | O_CLOEXEC, 0666);
-  if (file->lock_fd_ < 0) return ErrnoError(std::string("open ") + kLockPath);
-  while (::flock(file->lock_fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) return ErrnoError(std::string("lock ") + kLockPath);
-  }
-
-  const fs::path path = conf::kEnvsConfigPath;
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) return absl::FailedPreconditionError(path.string() + " is not a regular file");
-    std::ifstream f(path, std::ios::binary);
-    file->saved_ = std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    file->saved_perms_ = status.permissions();
-    if (!f.good() && !f.eof()) return absl::InternalError("cannot read " + path.string());
-  }
-
-  std::vector<fs::path> missing;
-  for (fs::path dir = path.parent_path(); !dir.empty() && !fs::exists(dir); dir = dir.parent_path()) {
-    missing.push_back(dir);
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!fs::create_directory(*it, ec) || ec) return absl::InternalError("cannot create " + it->string());
-    file->created_dirs_.insert(file->created_dirs_.begin(), it->string());
-  }
-
-  if (content.has_value()) {
-    if (absl::Status st = WriteWhole(path, *content); !st.ok()) return st;
-  } else {
-    fs::remove(path, ec);
-    if (ec) return absl::InternalError("cannot remove " + path.string() + ": " + ec.message());
-  }
-  return file;
-}
-
-EnvsConfigFile::~EnvsConfigFile() { Restore().IgnoreError(); }
-
-absl::Status EnvsConfigFile::Restore() {
-  if (lock_fd_ < 0) return absl::OkStatus();
-  absl::Status st;
-  const std::string path = conf::kEnvsConfigPath;
-  std::error_code ec;
-  if (saved_.has_value()) {
-    st = WriteWhole(path, *saved_);
-    if (st.ok()) fs::permissions(path, saved_perms_, ec);
-  } else {
-    fs::remove(path, ec);
-    if (ec) st = absl::InternalError("cannot remove " + path + ": " + ec.message());
-  }
-  for (const std::string& dir : created_dirs_) fs::remove(dir, ec);  // only while empty
-  created_dirs_.clear();
-  ::flock(lock_fd_, LOCK_UN);
-  ::close(lock_fd_);
-  lock_fd_ = -1;
-  return st;
-}
+bool CanWriteEnvsConfig() { return conf::testing::CanUsePrivateEnvsConfig(); }
 
 std::string PlainEnvsConfig(const std::string& url) {
   return absl::StrCat("InferGateway:\n  Addr:\n    Url: \"", url, "\"\n    IsSecure: false\n");
@@ -139,15 +57,13 @@ absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::strin
   // This process's participant is on loopback like the node's.
   ::setenv("ROS_LOCALHOST_ONLY", "1", 1);
   ::unsetenv("CYCLONEDDS_URI");
-  auto participant = ros::dds::Participant::Create(options.domain);
-  if (!participant.ok()) return participant.status();
-  node->participant_ = *participant;
-  auto probe = ros::testing::ServiceClient::Create(node->participant_, node->service_,
-                                                   quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
+  KESTRUN_ASSIGN_OR_RETURN(auto participant, ros::dds::Participant::Create(options.domain));
+  node->participant_ = participant;
+  auto probe = ros::dds::ServiceClient::Create(node->participant_, node->service_,
+                                               quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!probe.ok()) return probe.status();
 
-  auto envs = EnvsConfigFile::Hold(PlainEnvsConfig(options.gateway_url));
-  if (!envs.ok()) return envs.status();
+  KESTRUN_RETURN_IF_ERROR(conf::testing::WriteEnvsConfig(PlainEnvsConfig(options.gateway_url)));
   node->env_ = std::make_unique<log::testing::ChildEnvironment>(NodeEnvironment(options.domain));
   char** envp = node->env_->envp();
   const char* cwd = options.default_config_path ? node->dir_.path().c_str() : nullptr;
@@ -165,13 +81,12 @@ absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::strin
       return absl::DeadlineExceededError("the node's service did not come up:\n" + node->process_->err());
     }
   }
-  if (absl::Status st = (*envs)->Restore(); !st.ok()) return st;
   return node;
 }
 
-absl::StatusOr<std::unique_ptr<ros::testing::ServiceClient>> NodeProcess::NewClient() {
-  auto client = ros::testing::ServiceClient::Create(participant_, service_,
-                                                    quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
+absl::StatusOr<std::unique_ptr<ros::dds::ServiceClient>> NodeProcess::NewClient() {
+  auto client = ros::dds::ServiceClient::Create(participant_, service_,
+                                                quorin_protocol::srv::CloudInferTypeSupport.TypeSupport());
   if (!client.ok()) return client.status();
   if (!(*client)->WaitForService(kPatience)) return absl::DeadlineExceededError("no service " + service_);
   return client;
@@ -185,13 +100,12 @@ quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_ty
 }
 
 absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(
-    ros::testing::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request) {
+    ros::dds::ServiceClient& client, const quorin_protocol::srv::CloudInfer_Request& request) {
   const auto& ts = quorin_protocol::srv::CloudInferTypeSupport;
-  auto seq = client.SendRequest(ts, request);
-  if (!seq.ok()) return seq.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto seq, client.SendRequest(ts, request));
   quorin_protocol::srv::CloudInfer_Response response = quorin_protocol::srv::NewCloudInfer_Response();
-  if (absl::Status st = client.WaitForResponse(ts, *seq, response, kPatience); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(client.WaitForResponse(ts, seq, response, kPatience));
   return response;
 }
 
-}  // namespace kestrun::main::testing
+}  // namespace kestrun::node::testing

@@ -18,39 +18,17 @@
 #include "robot_libs/log/log_testing.h"
 #include "ros/rmw/participant.h"
 #include "ros/testing/domain_lock.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 
-namespace kestrun::main::testing {
+namespace kestrun::node::testing {
 
 // How long a test waits for the node: its start, its service, one reply.
 inline constexpr absl::Duration kPatience = absl::Seconds(30);
 
-// Only root may write the node's environment configuration file.
+// Tests that start the node write its environment configuration file in a
+// private mount namespace (conf/testing/private_envs_config.h), which takes
+// root.
 bool CanWriteEnvsConfig();
-
-// Holds the node's environment configuration file, at its fixed path, with
-// content chosen by a test, and puts back what was there before (the old
-// content, or no file) when restored or destroyed. Every process on the
-// machine shares that file, so an exclusive lock on a lock file is held from
-// the write to the restore; hold it only while a node reads the file.
-class EnvsConfigFile {
- public:
-  // Writes `content`; nullopt removes the file.
-  static absl::StatusOr<std::unique_ptr<EnvsConfigFile>> Hold(const std::optional<std::string>& content);
-  ~EnvsConfigFile();
-  EnvsConfigFile(const EnvsConfigFile&) = delete;
-  EnvsConfigFile& operator=(const EnvsConfigFile&) = delete;
-
-  absl::Status Restore();
-
- private:
-  EnvsConfigFile() = default;
-
-  int lock_fd_ = -1;
-  std::optional<std::string> saved_;  // nullopt: there was no file
-  std::filesystem::perms saved_perms_ = std::filesystem::perms::none;
-  std::vector<std::string> created_dirs_;  // deepest first
-};
 
 // An environment configuration for a plain connection to `url`.
 std::string PlainEnvsConfig(const std::string& url);
@@ -79,9 +57,10 @@ struct NodeOptions {
 // domain's lock is held while the node lives.
 class NodeProcess {
  public:
-  // Starts `binary` and returns once its service can be called (the
-  // environment configuration file is held until then), or an error with the
-  // node's standard error when it ends first or does not come up in time.
+  // Writes the environment configuration file (in this thread's private
+  // mount namespace), starts `binary` and returns once its service can be
+  // called, or an error with the node's standard error when it ends first or
+  // does not come up in time.
   // No other live service of that name may be in the domain.
   static absl::StatusOr<std::unique_ptr<NodeProcess>> Start(const std::string& binary, const NodeOptions& options);
   NodeProcess(const NodeProcess&) = delete;
@@ -96,7 +75,7 @@ class NodeProcess {
   const std::shared_ptr<ros::dds::Participant>& participant() const { return participant_; }
 
   // A new client of the node's service, once it has matched the service.
-  absl::StatusOr<std::unique_ptr<ros::testing::ServiceClient>> NewClient();
+  absl::StatusOr<std::unique_ptr<ros::dds::ServiceClient>> NewClient();
 
  private:
   NodeProcess() = default;
@@ -114,9 +93,9 @@ class NodeProcess {
 quorin_protocol::srv::CloudInfer_Request InferRequest(const std::string& task_type, const std::string& params);
 
 // Sends `request` and waits for its response.
-absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(ros::testing::ServiceClient& client,
+absl::StatusOr<quorin_protocol::srv::CloudInfer_Response> Call(ros::dds::ServiceClient& client,
                                                                const quorin_protocol::srv::CloudInfer_Request& request);
 
-}  // namespace kestrun::main::testing
+}  // namespace kestrun::node::testing
 
 #endif  // KESTRUN_MAIN_TESTING_NODE_PROCESS_H_

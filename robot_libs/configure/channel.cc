@@ -1,49 +1,21 @@
 #include "robot_libs/configure/channel.h"
 
-#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "absl/status/status.h"
+#include "grpc/grpc.h"
 #include "grpcpp/create_channel.h"
 #include "grpcpp/security/credentials.h"
+#include "robot_libs/base/file.h"
+#include "robot_libs/base/status_macros.h"
 
 namespace kestrun::configure {
 namespace {
-
-absl::Status ErrnoError(const char* op, const std::string& path, int err) {
-  const std::string text = std::string(op) + " " + path + ": " + std::strerror(err);
-  if (err == ENOENT) return absl::NotFoundError(text);
-  if (err == EACCES || err == EPERM) return absl::PermissionDeniedError(text);
-  return absl::FailedPreconditionError(text);
-}
-
-absl::StatusOr<std::string> ReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrnoError("open", path, errno);
-  std::string data;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return ErrnoError("read", path, err);
-    }
-    data.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return data;
-}
 
 bool ParsesAsCertificate(std::string_view pem_block) {
   BIO* bio = BIO_new_mem_buf(pem_block.data(), static_cast<int>(pem_block.size()));
@@ -61,12 +33,11 @@ bool ParsesAsCertificate(std::string_view pem_block) {
 }  // namespace
 
 absl::StatusOr<std::string> LoadRootCertificates(const std::string& path) {
-  absl::StatusOr<std::string> data = ReadFile(path);
-  if (!data.ok()) return data.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto data, base::ReadWholeFile(path));
 
   constexpr std::string_view kBegin = "-----BEGIN CERTIFICATE-----";
   constexpr std::string_view kEnd = "-----END CERTIFICATE-----";
-  const std::string_view text = *data;
+  const std::string_view text = data;
   std::string roots;
   size_t pos = 0;
   while (true) {
@@ -87,10 +58,9 @@ absl::StatusOr<std::string> LoadRootCertificates(const std::string& path) {
 }
 
 absl::StatusOr<std::shared_ptr<grpc::ChannelCredentials>> NewTlsCredentials(const std::string& path) {
-  absl::StatusOr<std::string> roots = LoadRootCertificates(path);
-  if (!roots.ok()) return roots.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto roots, LoadRootCertificates(path));
   grpc::SslCredentialsOptions options;
-  options.pem_root_certs = *std::move(roots);
+  options.pem_root_certs = std::move(roots);
   std::shared_ptr<grpc::ChannelCredentials> creds = grpc::SslCredentials(options);
   if (creds == nullptr) return absl::InternalError("TLS credentials could not be created from " + path);
   return creds;
@@ -100,6 +70,15 @@ absl::StatusOr<std::shared_ptr<grpc::ChannelCredentials>> TransportCredentials(b
                                                                                 const std::string& ca_bundle_path) {
   if (is_secure) return NewTlsCredentials(ca_bundle_path);
   return grpc::InsecureChannelCredentials();
+}
+
+grpc::ChannelArguments KeepaliveArguments(absl::Duration time, absl::Duration timeout) {
+  grpc::ChannelArguments args;
+  args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, static_cast<int>(absl::ToInt64Milliseconds(time)));
+  args.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, static_cast<int>(absl::ToInt64Milliseconds(timeout)));
+  args.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+  args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+  return args;
 }
 
 absl::StatusOr<std::shared_ptr<grpc::Channel>> NewLazyChannel(const std::string& target,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "absl/status/statusor.h"
+#include "absl/time/time.h"
 #include "grpcpp/channel.h"
 #include "grpcpp/security/credentials.h"
 #include "grpcpp/support/channel_arguments.h"
@@ -42,6 +43,13 @@ absl::StatusOr<std::shared_ptr<grpc::ChannelCredentials>> TransportCredentials(b
 absl::StatusOr<std::shared_ptr<grpc::Channel>> NewLazyChannel(const std::string& target,
                                                               const std::shared_ptr<grpc::ChannelCredentials>& creds,
                                                               const grpc::ChannelArguments& args);
+
+// Channel arguments for client keep-alive: a ping after `time` without
+// activity, `timeout` for its answer, and pings also while no call is active,
+// however long the channel stays idle (without the last, gRPC stops pinging
+// after two pings with no data in between, and an idle channel would stop
+// noticing a dead connection).
+grpc::ChannelArguments KeepaliveArguments(absl::Duration time, absl::Duration timeout);
 
 }  // namespace kestrun::configure
 

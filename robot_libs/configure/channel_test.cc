@@ -30,8 +30,8 @@ TEST(LoadRootCertificates, RejectsFilesWithoutAUsableCertificate) {
     const char* message_part;
   };
   const Case cases[] = {
-      {"missing", dir.path() + "/absent.crt", absl::StatusCode::kNotFound, "No such file or directory"},
-      {"directory", dir.path(), absl::StatusCode::kFailedPrecondition, "Is a directory"},
+      {"missing", dir.path() + "/absent.crt", absl::StatusCode::kNotFound, "no such file or directory"},
+      {"directory", dir.path(), absl::StatusCode::kFailedPrecondition, "is a directory"},
       {"empty", dir.WriteFile("empty.crt", ""), absl::StatusCode::kInvalidArgument, "no certificate"},
       {"text", dir.WriteFile("text.crt", "not a certificate\n"), absl::StatusCode::kInvalidArgument,
        "no certificate"},

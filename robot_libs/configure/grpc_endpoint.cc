@@ -6,6 +6,7 @@
 #include "absl/status/status.h"
 #include "grpc/grpc.h"
 #include "grpcpp/support/channel_arguments.h"
+#include "robot_libs/base/status_macros.h"
 #include "robot_libs/configure/channel.h"
 
 namespace kestrun::configure {
@@ -37,9 +38,8 @@ namespace internal {
 
 absl::StatusOr<std::shared_ptr<grpc::Channel>> GetGrpcConnection(const GrpcEndpoint& endpoint,
                                                                  const std::string& ca_bundle_path) {
-  auto creds = Credentials(endpoint, ca_bundle_path);
-  if (!creds.ok()) return creds.status();
-  auto channel = NewLazyChannel(endpoint.Url, *creds, grpc::ChannelArguments());
+  KESTRUN_ASSIGN_OR_RETURN(auto creds, Credentials(endpoint, ca_bundle_path));
+  auto channel = NewLazyChannel(endpoint.Url, creds, grpc::ChannelArguments());
   if (!channel.ok()) return Wrap("failed to dial gRPC server: ", channel.status());
   return channel;
 }
@@ -47,8 +47,7 @@ absl::StatusOr<std::shared_ptr<grpc::Channel>> GetGrpcConnection(const GrpcEndpo
 absl::StatusOr<std::shared_ptr<grpc::Channel>> GetGrpcConnectionWithKeepalive(const GrpcEndpoint& endpoint,
                                                                               const std::string& ca_bundle_path,
                                                                               absl::Duration connect_timeout) {
-  auto creds = Credentials(endpoint, ca_bundle_path);
-  if (!creds.ok()) return creds.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto creds, Credentials(endpoint, ca_bundle_path));
 
   grpc::ChannelArguments args;
   args.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, Millis(std::max(kKeepaliveTime, kMinKeepaliveTime)));
@@ -57,7 +56,7 @@ absl::StatusOr<std::shared_ptr<grpc::Channel>> GetGrpcConnectionWithKeepalive(co
   // Without this the library stops pinging after two pings with no data in
   // between, so an idle channel would stop noticing a dead connection.
   args.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-  auto channel = NewLazyChannel(endpoint.Url, *creds, args);
+  auto channel = NewLazyChannel(endpoint.Url, creds, args);
   if (!channel.ok()) return Wrap("failed to dial gRPC server: ", channel.status());
 
   // absl::Time saturates instead of overflowing; an infinite deadline comes

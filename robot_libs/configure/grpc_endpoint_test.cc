@@ -60,7 +60,7 @@ TEST_F(GrpcEndpointTest, ConnectionErrorsNameTheStepAndKeepTheCause) {
   };
   const Case cases[] = {
       {"missing bundle", {"127.0.0.1:9", true}, missing, absl::StatusCode::kNotFound,
-       "unable to load ca-certificates: open " + missing + ": No such file or directory"},
+       "unable to load ca-certificates: open " + missing + ": no such file or directory"},
       {"empty bundle", {"127.0.0.1:9", true}, empty, absl::StatusCode::kInvalidArgument,
        "unable to load ca-certificates: no certificate could be read from " + empty},
       {"bad target", {"ipv4:bad", false}, missing, absl::StatusCode::kInvalidArgument,

@@ -13,33 +13,9 @@
 #define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 
+#include "robot_libs/base/utf8.h"
+
 namespace kestrun::journal {
-namespace {
-
-// Length of the UTF-8 sequence at the start of `s` (non-empty), or 1 when the
-// bytes there do not form a valid sequence.
-size_t CharLength(std::string_view s) {
-  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  const auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-    return i < s.size() && b(i) >= lo && b(i) <= hi;
-  };
-  const unsigned char lead = b(0);
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return cont(1) ? 2 : 1;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned char lo = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char hi = lead == 0xED ? 0x9F : 0xBF;
-    return cont(1, lo, hi) && cont(2) ? 3 : 1;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned char lo = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char hi = lead == 0xF4 ? 0x8F : 0xBF;
-    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 1;
-  }
-  return 1;
-}
-
-}  // namespace
 
 Priority PriorityOf(log::Level level) {
   switch (level) {
@@ -81,10 +57,10 @@ std::string StringifyKey(std::string_view name) {
   std::string out;
   out.reserve(name.size());
   while (!name.empty()) {
-    const size_t n = CharLength(name);
-    // Every multi-byte character maps to '_' whatever its code point.
-    out.push_back(n == 1 ? StringifyOp(static_cast<unsigned char>(name[0])) : '_');
-    name.remove_prefix(n);
+    // One '_' per character beyond ASCII, and per byte that is no UTF-8.
+    const base::Utf8Char c = base::DecodeUtf8(name, 0);
+    out.push_back(StringifyOp(c.code_point));
+    name.remove_prefix(c.length);
   }
   if (!out.empty() && out[0] == '_') out.erase(0, 1);
   return out;

@@ -20,6 +20,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "robot_libs/base/testing/wait_until.h"
 #include "robot_libs/log/log.h"
 #include "robot_libs/log/log_testing.h"
 
@@ -235,15 +236,18 @@ class JournaldTest : public ::testing::Test {
       RemoveCreated();
       return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!internal::Reachable(kSocketPath)) {
-      int status;
-      if (::waitpid(daemon_pid_, &status, WNOHANG) == daemon_pid_ || std::chrono::steady_clock::now() > deadline) {
-        skip_reason_ = "systemd-journald started here did not open its socket (a container without its needs?)";
-        TearDownTestSuite();
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ended = false;
+    const bool reachable = base::testing::WaitUntil(
+        [&] {
+          int status;
+          ended = ended || ::waitpid(daemon_pid_, &status, WNOHANG) == daemon_pid_;
+          return ended || internal::Reachable(kSocketPath);
+        },
+        absl::Seconds(20), absl::Milliseconds(20));
+    if (!reachable || ended) {
+      skip_reason_ = "systemd-journald started here did not open its socket (a container without its needs?)";
+      TearDownTestSuite();
+      return;
     }
   }
 

@@ -4,38 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace kestrun::json {
+#include "robot_libs/base/utf8.h"
+
+namespace kestrun::json_writer {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when the byte
-// there does not start one (overlong forms, surrogates and code points above
-// U+10FFFF are invalid).
-size_t ValidSequenceLength(std::string_view text, size_t i) {
-  const auto b = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = b(i);
-  const size_t left = text.size() - i;
-  auto cont = [&](size_t k) { return (b(k) & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) {
-    return (left >= 2 && cont(i + 1)) ? 2 : 0;
-  }
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (left < 3) return 0;
-    const unsigned char c1 = b(i + 1);
-    const unsigned char lo = (c == 0xE0) ? 0xA0 : 0x80;
-    const unsigned char hi = (c == 0xED) ? 0x9F : 0xBF;
-    return (c1 >= lo && c1 <= hi && cont(i + 2)) ? 3 : 0;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (left < 4) return 0;
-    const unsigned char c1 = b(i + 1);
-    const unsigned char lo = (c == 0xF0) ? 0x90 : 0x80;
-    const unsigned char hi = (c == 0xF4) ? 0x8F : 0xBF;
-    return (c1 >= lo && c1 <= hi && cont(i + 2) && cont(i + 3)) ? 4 : 0;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -69,12 +43,13 @@ void AppendQuoted(std::string& out, std::string_view text) {
       ++i;
       continue;
     }
-    const size_t n = ValidSequenceLength(text, i);
-    if (n == 0) {
+    const base::Utf8Char decoded = base::DecodeUtf8(text, i);
+    if (!decoded.valid) {
       out += "\\ufffd";
       ++i;
       continue;
     }
+    const size_t n = decoded.length;
     // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
     if (n == 3 && c == 0xE2 && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
         (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
@@ -85,20 +60,6 @@ void AppendQuoted(std::string& out, std::string_view text) {
     i += n;
   }
   out.push_back('"');
-}
-
-bool IsValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = ValidSequenceLength(text, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
 }
 
 std::string Quote(std::string_view text) {
@@ -211,4 +172,4 @@ std::string EncodeStringMap(const std::map<std::string, std::string>& pairs) {
   return w.Take();
 }
 
-}  // namespace kestrun::json
+}  // namespace kestrun::json_writer

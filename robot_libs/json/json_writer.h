@@ -15,18 +15,13 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrun::json {
+namespace kestrun::json_writer {
 
 // Appends `text` to `out` as a quoted, escaped JSON string.
 void AppendQuoted(std::string& out, std::string_view text);
 
 // `text` as a quoted, escaped JSON string.
 std::string Quote(std::string_view text);
-
-// True when `text` is entirely well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF): exactly the texts that AppendQuoted
-// writes without a \ufffd.
-bool IsValidUtf8(std::string_view text);
 
 // Builds one JSON value; commas between members and elements are inserted
 // automatically. Callers are responsible for balanced Begin/End calls and for
@@ -73,6 +68,6 @@ std::string EncodeStringMapUnordered(const MapLike& pairs) {
   return EncodeStringMap(sorted);
 }
 
-}  // namespace kestrun::json
+}  // namespace kestrun::json_writer
 
 #endif  // KESTRUN_ROBOT_LIBS_JSON_JSON_WRITER_H_

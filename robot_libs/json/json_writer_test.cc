@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
-namespace kestrun::json {
+#include "robot_libs/base/utf8.h"
+
+namespace kestrun::json_writer {
 namespace {
 
 struct QuoteCase {
@@ -37,7 +39,7 @@ TEST(Quote, EscapesAsRequired) {
     SCOPED_TRACE(c.want);
     EXPECT_EQ(Quote(c.in), c.want);
     // A text is valid UTF-8 exactly when quoting it needs no replacement character.
-    EXPECT_EQ(IsValidUtf8(c.in), c.want.find("\\ufffd") == std::string::npos);
+    EXPECT_EQ(base::IsValidUtf8(c.in), c.want.find("\\ufffd") == std::string::npos);
   }
 }
 
@@ -69,4 +71,4 @@ TEST(Writer, NestsAndSeparates) {
 }
 
 }  // namespace
-}  // namespace kestrun::json
+}  // namespace kestrun::json_writer

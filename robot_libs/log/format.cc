@@ -1,16 +1,32 @@
 #include "robot_libs/log/format.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace kestrun::log {
 
+// The shortest text that reads back as `v`, in the form of %v for floating
+// point numbers: decimal notation, or exponent notation (at least two
+// exponent digits) when the decimal exponent is below -4 or at least 6.
 void AppendPlain(std::string& out, double v) {
-  char buf[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
+  if (std::isnan(v)) return out.append("NaN"), void();
+  if (std::isinf(v)) return out.append(v > 0 ? "+Inf" : "-Inf"), void();
+  char buf[64];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
     if (std::strtod(buf, nullptr) == v) break;
   }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+  const int exponent = v == 0 ? 0 : std::atoi(std::strchr(buf, 'e') + 1);
+  if (exponent < -4 || exponent >= 6) {
+    out.append(buf);
+    return;
+  }
+  std::snprintf(buf, sizeof buf, "%.*f", std::max(digits - 1 - exponent, 0), v);
   out.append(buf);
 }
 

@@ -1,14 +1,12 @@
 #include "robot_libs/log/log.h"
 
 #include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
+#include "robot_libs/base/file.h"
 #include "robot_libs/journal/journal.h"
 
 namespace kestrun::log {
@@ -55,22 +53,6 @@ std::string_view TrimSpace(std::string_view s) {
   const size_t first = s.find_first_not_of(kSpace);
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[4096];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -139,9 +121,9 @@ void FatalAt(const Location& loc, std::string message) {
 bool IsService(const std::string& cgroup_path) {
   struct stat st;
   if (::stat(cgroup_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  std::string content;
-  if (!ReadWholeFile(cgroup_path, content)) return false;
-  const std::string_view trimmed = TrimSpace(content);
+  const absl::StatusOr<std::string> content = base::ReadWholeFile(cgroup_path);
+  if (!content.ok()) return false;
+  const std::string_view trimmed = TrimSpace(*content);
   constexpr std::string_view kSuffix = ".service";
   return trimmed.size() >= kSuffix.size() && trimmed.substr(trimmed.size() - kSuffix.size()) == kSuffix;
 }

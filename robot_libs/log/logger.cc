@@ -53,17 +53,17 @@ Logger::Logger()
       writer_(WriteStderr) {}
 
 void Logger::SetFormatter(std::unique_ptr<Formatter> formatter) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   formatter_ = std::move(formatter);
 }
 
 void Logger::SetOutput(Writer writer) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   writer_ = std::move(writer);
 }
 
 void Logger::AddHook(std::shared_ptr<Hook> hook) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   hooks_.push_back(std::move(hook));
 }
 
@@ -72,7 +72,7 @@ void Logger::Log(Level level, std::string message, std::map<std::string, std::st
   Entry entry{level, std::move(message), std::move(fields)};
   std::vector<std::shared_ptr<Hook>> hooks;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    absl::MutexLock lock(&mu_);
     hooks = hooks_;
   }
   for (const auto& hook : hooks) {
@@ -84,7 +84,7 @@ void Logger::Log(Level level, std::string message, std::map<std::string, std::st
     }
   }
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    absl::MutexLock lock(&mu_);
     writer_(formatter_->Format(entry));
   }
   // The process may have other threads (network libraries) running: leave at

@@ -11,12 +11,13 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
 #include "absl/status/status.h"
+#include "absl/synchronization/mutex.h"
 
 namespace kestrun::log {
 
@@ -89,10 +90,10 @@ class Logger {
 
  private:
   std::atomic<int32_t> level_;
-  std::mutex mu_;
-  std::unique_ptr<Formatter> formatter_;
-  Writer writer_;
-  std::vector<std::shared_ptr<Hook>> hooks_;
+  absl::Mutex mu_;
+  std::unique_ptr<Formatter> formatter_ ABSL_GUARDED_BY(mu_);
+  Writer writer_ ABSL_GUARDED_BY(mu_);
+  std::vector<std::shared_ptr<Hook>> hooks_ ABSL_GUARDED_BY(mu_);
 };
 
 }  // namespace kestrun::log

@@ -54,7 +54,7 @@ class Service : public Waitable {
 
   const std::string& name() const { return server_->name(); }
 
-  dds_entity_t condition() const override { return server_->ready_condition(); }
+  const dds::Entity& condition() const override { return server_->ready_condition(); }
   // Takes one request and runs the handler for it: PrepareMemory of the
   // request type, take, New + FromCStruct, handler, ReleaseMemory. An empty
   // take runs nothing; a failed one is logged at debug level.

@@ -10,6 +10,7 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "robot_libs/base/testing/wait_until.h"
 #include "robot_libs/log/log.h"
 #include "robot_libs/log/log_capture.h"
 #include "ros/rcl/context.h"
@@ -17,8 +18,9 @@
 #include "ros/rmw/names.h"
 #include "ros/rmw/participant.h"
 #include "ros/rmw/raw_type.h"
+#include "ros/testing/domains.h"
 #include "ros/testing/peer_process.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 #include "ros/testing/test_messages.h"
 #include "ros/testing/test_types.h"
 
@@ -28,7 +30,7 @@ namespace {
 using ::testing::HasSubstr;
 using testing::InferRequest;
 using testing::InferResponse;
-using testing::ServiceClient;
+using dds::ServiceClient;
 
 constexpr absl::Duration kPatience = absl::Seconds(30);
 const rosidl_service_type_support_t* const kInfer = &kestrun_test__srv__CloudInfer__type_support;
@@ -80,7 +82,7 @@ class ServiceTest : public ::testing::Test {
 
 // The server runs in another process: requests and replies cross loopback.
 TEST_F(ServiceTest, CallAcrossProcesses) {
-  constexpr uint32_t kDomain = 160;
+  constexpr uint32_t kDomain = testing::domains::kBindingAcrossProcesses;
   testing::PeerProcess peer(KESTRUN_ROS_PEER, {"serve", std::to_string(kDomain), "cloud_infer"});
   ASSERT_EQ(peer.ReadLine(), "ready");
   auto client = NewClient(ClientParticipant(kDomain), "/cloud_infer");
@@ -99,7 +101,7 @@ TEST_F(ServiceTest, CallAcrossProcesses) {
 }
 
 TEST_F(ServiceTest, SeveralClientsAtOnceEachGetTheirOwnAnswers) {
-  constexpr uint32_t kDomain = 161;
+  constexpr uint32_t kDomain = testing::domains::kBindingSeveralClients;
   // At most 8 requests outstanding: the service keeps the last 10 requests
   // it has not taken yet, and each client the last 10 replies.
   constexpr int kClients = 4;
@@ -168,12 +170,7 @@ class LocalServerTest : public ServiceTest {
 
   // True once a debug entry containing `text` was logged.
   bool WaitForDebugLog(const std::string& text) {
-    const absl::Time deadline = absl::Now() + kPatience;
-    while (absl::Now() < deadline) {
-      if (log_.Contains(log::Level::kDebug, text)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return base::testing::WaitUntil([&] { return log_.Contains(log::Level::kDebug, text); }, kPatience);
   }
 
   static void Answer(const InferRequest& request, ServiceResponseSender& sender, absl::Status* sent = nullptr) {
@@ -194,7 +191,7 @@ class LocalServerTest : public ServiceTest {
 };
 
 TEST_F(LocalServerTest, HandlerGetsTheRequestAndItsServiceInfo) {
-  constexpr uint32_t kDomain = 162;
+  constexpr uint32_t kDomain = testing::domains::kBindingServiceInfo;
   std::mutex mu;
   std::vector<std::pair<ServiceInfo, InferRequest>> seen;
   Start(kDomain, "/info", [&](const ServiceInfo& info, types::Message& request, ServiceResponseSender sender) {
@@ -229,7 +226,7 @@ TEST_F(LocalServerTest, HandlerGetsTheRequestAndItsServiceInfo) {
 }
 
 TEST_F(LocalServerTest, ReplyToAClientThatLeftIsDroppedAndTheServerGoesOn) {
-  constexpr uint32_t kDomain = 163;
+  constexpr uint32_t kDomain = testing::domains::kBindingVanishedClient;
   std::mutex mu;
   std::condition_variable cv;
   bool first_arrived = false;
@@ -281,7 +278,7 @@ TEST_F(LocalServerTest, ReplyToAClientThatLeftIsDroppedAndTheServerGoesOn) {
 }
 
 TEST_F(LocalServerTest, MalformedRequestsAreDroppedAndLoggedAtDebugLevel) {
-  constexpr uint32_t kDomain = 164;
+  constexpr uint32_t kDomain = testing::domains::kBindingMalformedRequests;
   std::mutex mu;
   std::vector<std::string> handled;
   Start(kDomain, "/fragile", [&](const ServiceInfo&, types::Message& request, ServiceResponseSender sender) {
@@ -301,10 +298,7 @@ TEST_F(LocalServerTest, MalformedRequestsAreDroppedAndLoggedAtDebugLevel) {
   const dds_entity_t writer = dds_create_writer(participant->handle(), *topic,
                                                 dds::WriterQos(QosProfile::ServicesDefault(), "").get(), nullptr);
   ASSERT_GT(writer, 0);
-  const absl::Time deadline = absl::Now() + kPatience;
-  while (dds_get_matched_subscriptions(writer, nullptr, 0) < 1 && absl::Now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  base::testing::WaitUntil([&] { return dds_get_matched_subscriptions(writer, nullptr, 0) >= 1; }, kPatience);
   const std::vector<std::vector<uint8_t>> garbage = {
       {0x00, 0x01, 0x00, 0x00, 0x01, 0x02},                                   // header cut short
       {0x00, 0x01, 0x00, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
@@ -331,7 +325,7 @@ TEST_F(LocalServerTest, MalformedRequestsAreDroppedAndLoggedAtDebugLevel) {
 }
 
 TEST_F(ServiceTest, CreationFailsForInvalidNames) {
-  auto context = Context::Init(Arguments{}, ContextOptions{ClockType::kRosTime, 165});
+  auto context = Context::Init(Arguments{}, ContextOptions{ClockType::kRosTime, testing::domains::kBindingInvalidNames});
   ASSERT_TRUE(context.ok());
   auto node = Node::Create(*context, "kestrun", "/");
   ASSERT_TRUE(node.ok()) << node.status();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "ros/rosidl/runtime_c.h"
 
 namespace kestrun::ros::cdr {
@@ -124,10 +125,10 @@ absl::Status WriteMessage(Writer& w, const ros_MessageMembers& type, const void*
     const char* field = base + m.offset;
     const size_t elem = ros_member_element_size(&m);
     if (m.array_kind == ros_ARRAY_NONE) {
-      if (auto st = WriteValue(w, m, field); !st.ok()) return st;
+      KESTRUN_RETURN_IF_ERROR(WriteValue(w, m, field));
     } else if (m.array_kind == ros_ARRAY_FIXED) {
       for (size_t k = 0; k < m.array_size; ++k) {
-        if (auto st = WriteValue(w, m, field + k * elem); !st.ok()) return st;
+        KESTRUN_RETURN_IF_ERROR(WriteValue(w, m, field + k * elem));
       }
     } else {
       const auto* seq = reinterpret_cast<const rosidl_runtime_c__Sequence*>(field);
@@ -138,7 +139,7 @@ absl::Status WriteMessage(Writer& w, const ros_MessageMembers& type, const void*
       if (seq->size > UINT32_MAX) return TypeError(m, "list too long");
       w.PutUint(seq->size, 4);
       for (size_t k = 0; k < seq->size; ++k) {
-        if (auto st = WriteValue(w, m, static_cast<const char*>(seq->data) + k * elem); !st.ok()) return st;
+        KESTRUN_RETURN_IF_ERROR(WriteValue(w, m, static_cast<const char*>(seq->data) + k * elem));
       }
     }
   }
@@ -152,7 +153,7 @@ absl::StatusOr<std::vector<uint8_t>> SerializeImpl(const ros_MessageMembers& typ
     w.PutUint(header->guid, 8);
     w.PutUint(static_cast<uint64_t>(header->seq), 8);
   }
-  if (auto st = WriteMessage(w, type, record); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(WriteMessage(w, type, record));
   return w.Finish();
 }
 
@@ -203,7 +204,7 @@ class Reader {
     return absl::OkStatus();
   }
   absl::Status GetUint(size_t n, uint64_t* v) {
-    if (auto st = Align(n); !st.ok()) return st;
+    KESTRUN_RETURN_IF_ERROR(Align(n));
     if (n > left()) return Malformed("truncated");
     uint64_t x = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -230,7 +231,7 @@ class Reader {
 absl::Status ReadScalar(Reader& r, uint8_t type_id, void* p) {
   const size_t n = ScalarWireSize(type_id);
   uint64_t v = 0;
-  if (auto st = r.GetUint(n, &v); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(r.GetUint(n, &v));
   switch (n) {
     case 1:
       if (type_id == ros_TYPE_BOOL) {
@@ -250,7 +251,7 @@ absl::Status ReadScalar(Reader& r, uint8_t type_id, void* p) {
 
 absl::Status ReadString(Reader& r, const ros_MessageMember& m, rosidl_runtime_c__String* s) {
   uint64_t len = 0;
-  if (auto st = r.GetUint(4, &len); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(r.GetUint(4, &len));
   if (len > r.left()) {
     return Malformed(absl::StrCat("text length ", len, " of member ", m.name, " exceeds the ", r.left(),
                                   " bytes left"));
@@ -305,7 +306,7 @@ void ClearSequence(const ros_MessageMember& m, rosidl_runtime_c__Sequence* seq) 
 
 absl::Status ReadSequence(Reader& r, const ros_MessageMember& m, rosidl_runtime_c__Sequence* seq) {
   uint64_t count = 0;
-  if (auto st = r.GetUint(4, &count); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(r.GetUint(4, &count));
   if (m.array_size > 0 && count > m.array_size) {
     return Malformed(absl::StrCat("list of member ", m.name, " exceeds its bound of ", m.array_size));
   }
@@ -326,7 +327,7 @@ absl::Status ReadSequence(Reader& r, const ros_MessageMember& m, rosidl_runtime_
   seq->capacity = count;
   const size_t elem = ros_member_element_size(&m);
   for (size_t k = 0; k < count; ++k) {
-    if (auto st = ReadValue(r, m, static_cast<char*>(data) + k * elem); !st.ok()) return st;
+    KESTRUN_RETURN_IF_ERROR(ReadValue(r, m, static_cast<char*>(data) + k * elem));
   }
   return absl::OkStatus();
 }
@@ -341,14 +342,14 @@ absl::Status ReadMessage(Reader& r, const ros_MessageMembers& type, void* record
     const ros_MessageMember& m = type.members[i];
     char* field = base + m.offset;
     if (m.array_kind == ros_ARRAY_NONE) {
-      if (auto st = ReadValue(r, m, field); !st.ok()) return st;
+      KESTRUN_RETURN_IF_ERROR(ReadValue(r, m, field));
     } else if (m.array_kind == ros_ARRAY_FIXED) {
       const size_t elem = ros_member_element_size(&m);
       for (size_t k = 0; k < m.array_size; ++k) {
-        if (auto st = ReadValue(r, m, field + k * elem); !st.ok()) return st;
+        KESTRUN_RETURN_IF_ERROR(ReadValue(r, m, field + k * elem));
       }
     } else {
-      if (auto st = ReadSequence(r, m, reinterpret_cast<rosidl_runtime_c__Sequence*>(field)); !st.ok()) return st;
+      KESTRUN_RETURN_IF_ERROR(ReadSequence(r, m, reinterpret_cast<rosidl_runtime_c__Sequence*>(field)));
     }
   }
   return absl::OkStatus();
@@ -366,8 +367,8 @@ absl::StatusOr<Reader> OpenSample(absl::Span<const uint8_t> sample) {
 absl::Status ReadHeader(Reader& r, RequestHeader* header) {
   uint64_t guid = 0;
   uint64_t seq = 0;
-  if (auto st = r.GetUint(8, &guid); !st.ok()) return st;
-  if (auto st = r.GetUint(8, &seq); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(r.GetUint(8, &guid));
+  KESTRUN_RETURN_IF_ERROR(r.GetUint(8, &seq));
   header->guid = guid;
   header->seq = static_cast<int64_t>(seq);
   return absl::OkStatus();
@@ -375,21 +376,19 @@ absl::Status ReadHeader(Reader& r, RequestHeader* header) {
 
 absl::Status DeserializeImpl(const ros_MessageMembers& type, absl::Span<const uint8_t> sample,
                              RequestHeader* header, void* record) {
-  auto r = OpenSample(sample);
-  if (!r.ok()) return r.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto r, OpenSample(sample));
   if (header != nullptr) {
-    if (auto st = ReadHeader(*r, header); !st.ok()) return st;
+    KESTRUN_RETURN_IF_ERROR(ReadHeader(r, header));
   }
-  return ReadMessage(*r, type, record);
+  return ReadMessage(r, type, record);
 }
 
 }  // namespace
 
 absl::StatusOr<RequestHeader> ReadRequestHeader(absl::Span<const uint8_t> sample) {
-  auto r = OpenSample(sample);
-  if (!r.ok()) return r.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto r, OpenSample(sample));
   RequestHeader header;
-  if (auto st = ReadHeader(*r, &header); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(ReadHeader(r, &header));
   return header;
 }
 

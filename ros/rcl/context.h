@@ -5,13 +5,19 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 
+#include "absl/base/thread_annotations.h"
 #include "absl/status/statusor.h"
+#include "absl/synchronization/mutex.h"
 #include "ros/rcl/arguments.h"
 #include "ros/rmw/participant.h"
 
 namespace kestrun::ros {
+
+// The domain id from the text of ROS_DOMAIN_ID (null when unset): an unsigned
+// decimal number of at most 8 bits. Unset, empty or anything but plain decimal
+// digits gives 0; a number above 255 gives 255.
+size_t DomainIdFromEnv(const char* text);
 
 enum class ClockType { kSystemTime, kRosTime, kSteadyTime };
 
@@ -40,8 +46,8 @@ class Context {
 
   const Arguments arguments_;
   const ContextOptions options_;
-  std::mutex mu_;
-  std::weak_ptr<dds::Participant> participant_;
+  absl::Mutex mu_;
+  std::weak_ptr<dds::Participant> participant_ ABSL_GUARDED_BY(mu_);
 };
 
 }  // namespace kestrun::ros

@@ -11,8 +11,8 @@
 
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
-#include "dds/dds.h"
 #include "ros/rcl/context.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/graph.h"
 #include "ros/rmw/participant.h"
 
@@ -23,7 +23,7 @@ namespace kestrun::ros {
 class Waitable {
  public:
   virtual ~Waitable() = default;
-  virtual dds_entity_t condition() const = 0;
+  virtual const dds::Entity& condition() const = 0;
   virtual void Execute() = 0;
 };
 
@@ -41,7 +41,7 @@ class SpinContext {
  private:
   friend class Node;
   std::atomic<bool> cancelled_ = false;
-  dds_entity_t guard_;
+  dds::Entity guard_;  // a guard condition; an error code when it could not be made
 };
 
 class Node {

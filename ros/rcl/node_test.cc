@@ -10,9 +10,10 @@
 #include "ros/rcl/context.h"
 #include "ros/rcl/service_server.h"
 #include "ros/rmw/participant.h"
+#include "ros/testing/domains.h"
 #include "ros/testing/graph_reader.h"
 #include "ros/testing/peer_process.h"
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 #include "ros/testing/test_types.h"
 
 namespace kestrun::ros {
@@ -33,12 +34,15 @@ class NodeTest : public ::testing::Test {
     unsetenv("CYCLONEDDS_URI");
   }
 
+  // A context, or null (with a failed expectation) when there is none; a
+  // node refuses a null context.
   static std::shared_ptr<Context> NewContext(size_t domain) {
     auto args = ParseArguments({"--ros-args", "--log-level", "INFO"});
-    EXPECT_TRUE(args.ok());
+    EXPECT_TRUE(args.ok()) << args.status();
+    if (!args.ok()) return nullptr;
     auto context = Context::Init(*args, ContextOptions{ClockType::kRosTime, domain});
-    EXPECT_TRUE(context.ok());
-    return *context;
+    EXPECT_TRUE(context.ok()) << context.status();
+    return context.ok() ? *context : nullptr;
   }
 };
 
@@ -72,8 +76,8 @@ TEST_F(NodeTest, LoopbackSelectedTwiceIsRefusedAtNodeCreation) {
     bool ok;
   };
   const Case cases[] = {
-      {155, nullptr, true},  // CYCLONEDDS_URI alone picks loopback
-      {156, "1", false},     // loopback fragment, then loopback again
+      {testing::domains::kNodeLoopbackFromUri, nullptr, true},  // CYCLONEDDS_URI alone picks loopback
+      {testing::domains::kNodeLoopbackTwice, "1", false},     // loopback fragment, then loopback again
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.domain);
@@ -105,7 +109,7 @@ const testing::GraphNode* FindNode(const GraphSample& s, const std::string& ns, 
 }
 
 TEST_F(NodeTest, GraphFollowsNodeAndServiceLifetimes) {
-  constexpr size_t kDomain = 153;
+  constexpr size_t kDomain = testing::domains::kNodeGraph;
   auto observer = dds::Participant::Create(kDomain);
   ASSERT_TRUE(observer.ok()) << observer.status();
   auto graph = GraphReader::Create(*observer);
@@ -151,7 +155,7 @@ TEST_F(NodeTest, GraphFollowsNodeAndServiceLifetimes) {
 // that serves one service, with that service's request reader and reply
 // writer.
 TEST_F(NodeTest, DiscoveryInfoOfAPeerNode) {
-  constexpr size_t kDomain = 154;
+  constexpr size_t kDomain = testing::domains::kNodePeerDiscovery;
   testing::PeerProcess peer(KESTRUN_ROS_PEER, {"serve", std::to_string(kDomain), "/graph_probe"});
   ASSERT_TRUE(peer.started());
   ASSERT_EQ(peer.ReadLine(), "ready");
@@ -160,7 +164,7 @@ TEST_F(NodeTest, DiscoveryInfoOfAPeerNode) {
   ASSERT_TRUE(observer.ok()) << observer.status();
   auto graph = GraphReader::Create(*observer);
   ASSERT_TRUE(graph.ok()) << graph.status();
-  auto client = testing::ServiceClient::Create(*observer, "/graph_probe", &kestrun_test__srv__CloudInfer__type_support);
+  auto client = dds::ServiceClient::Create(*observer, "/graph_probe", &kestrun_test__srv__CloudInfer__type_support);
   ASSERT_TRUE(client.ok()) << client.status();
   ASSERT_TRUE((*client)->WaitForService(kPatience));
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "robot_libs/log/log.h"
 #include "ros/cdr/cdr.h"
 #include "ros/rcl/names.h"
@@ -40,36 +41,39 @@ absl::StatusOr<std::shared_ptr<ServiceServer>> ServiceServer::Create(Node& node,
       type_support->members->response == nullptr) {
     return absl::InvalidArgumentError("invalid service type support");
   }
-  auto name = ExpandServiceName(service_name, node.name(), node.node_namespace());
-  if (!name.ok()) return name.status();
-  std::shared_ptr<ServiceServer> s(new ServiceServer(node.participant(), type_support, *name));
+  KESTRUN_ASSIGN_OR_RETURN(auto name, ExpandServiceName(service_name, node.name(), node.node_namespace()));
+  std::shared_ptr<ServiceServer> s(new ServiceServer(node.participant(), type_support, name));
   const ros_ServiceMembers& members = *type_support->members;
   const dds_entity_t participant = node.participant()->handle();
 
-  auto request_topic = dds::CreateRawTopic(participant, dds::RequestTopicName(*name), dds::DdsTypeName(*members.request));
-  if (!request_topic.ok()) return request_topic.status();
-  s->request_topic_ = *request_topic;
-  auto reply_topic = dds::CreateRawTopic(participant, dds::ReplyTopicName(*name), dds::DdsTypeName(*members.response));
-  if (!reply_topic.ok()) return reply_topic.status();
-  s->reply_topic_ = *reply_topic;
+  KESTRUN_ASSIGN_OR_RETURN(auto request_topic, dds::CreateRawTopic(participant, dds::RequestTopicName(name),
+                                                                    dds::DdsTypeName(*members.request)));
+  s->request_topic_ = dds::Entity(request_topic);
+  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic, dds::CreateRawTopic(participant, dds::ReplyTopicName(name),
+                                                                  dds::DdsTypeName(*members.response)));
+  s->reply_topic_ = dds::Entity(reply_topic);
 
   const std::string user_data = absl::StrCat("serviceid=", node.participant()->NewEndpointId(), ";");
-  s->request_reader_ = dds_create_reader(participant, s->request_topic_, dds::ReaderQos(qos, user_data).get(), nullptr);
-  if (s->request_reader_ < 0) return DdsError("cannot create the request reader of " + *name, s->request_reader_);
-  s->reply_writer_ = dds_create_writer(participant, s->reply_topic_, dds::WriterQos(qos, user_data).get(), nullptr);
-  if (s->reply_writer_ < 0) return DdsError("cannot create the reply writer of " + *name, s->reply_writer_);
-  s->ready_condition_ = dds_create_readcondition(s->request_reader_, DDS_ANY_STATE);
-  if (s->ready_condition_ < 0) return DdsError("cannot create the read condition of " + *name, s->ready_condition_);
+  s->request_reader_ =
+      dds::Entity(dds_create_reader(participant, s->request_topic_.get(), dds::ReaderQos(qos, user_data).get(), nullptr));
+  if (!s->request_reader_.valid()) {
+    return DdsError("cannot create the request reader of " + name, s->request_reader_.get());
+  }
+  s->reply_writer_ =
+      dds::Entity(dds_create_writer(participant, s->reply_topic_.get(), dds::WriterQos(qos, user_data).get(), nullptr));
+  if (!s->reply_writer_.valid()) return DdsError("cannot create the reply writer of " + name, s->reply_writer_.get());
+  s->ready_condition_ = dds::Entity(dds_create_readcondition(s->request_reader_.get(), DDS_ANY_STATE));
+  if (!s->ready_condition_.valid()) {
+    return DdsError("cannot create the read condition of " + name, s->ready_condition_.get());
+  }
 
-  auto reader_gid = dds::EntityGid(s->request_reader_);
-  if (!reader_gid.ok()) return reader_gid.status();
-  auto writer_gid = dds::EntityGid(s->reply_writer_);
-  if (!writer_gid.ok()) return writer_gid.status();
-  s->reader_gid_ = *reader_gid;
-  s->writer_gid_ = *writer_gid;
+  KESTRUN_ASSIGN_OR_RETURN(auto reader_gid, dds::EntityGid(s->request_reader_.get()));
+  KESTRUN_ASSIGN_OR_RETURN(auto writer_gid, dds::EntityGid(s->reply_writer_.get()));
+  s->reader_gid_ = reader_gid;
+  s->writer_gid_ = writer_gid;
   s->graph_ = &node.graph();
   s->graph_node_ = node.graph_id();
-  if (auto st = s->graph_->AddEndpoints(s->graph_node_, {s->reader_gid_}, {s->writer_gid_}); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(s->graph_->AddEndpoints(s->graph_node_, {s->reader_gid_}, {s->writer_gid_}));
   return s;
 }
 
@@ -83,16 +87,12 @@ ServiceServer::~ServiceServer() {
       log::Debugf("removing service %s from the graph: %v", name_, st);
     }
   }
-  for (dds_entity_t e : {ready_condition_, request_reader_, reply_writer_, request_topic_, reply_topic_}) {
-    if (e > 0) dds_delete(e);
-  }
 }
 
 absl::StatusOr<bool> ServiceServer::TakeRequest(ServiceInfo* info, void* request) {
-  auto taken = dds::TakeRaw(request_reader_);
-  if (!taken.ok()) return taken.status();
-  if (!taken->has_value() || !(*taken)->info.valid_data) return false;
-  const dds::TakenSample& sample = **taken;
+  KESTRUN_ASSIGN_OR_RETURN(auto taken, dds::TakeRaw(request_reader_.get()));
+  if (!taken.has_value() || !taken->info.valid_data) return false;
+  const dds::TakenSample& sample = *taken;
   cdr::RequestHeader header;
   if (auto st = cdr::Deserialize(*type_support_->members->request, sample.bytes, &header, request); !st.ok()) {
     return st;
@@ -106,12 +106,12 @@ absl::StatusOr<bool> ServiceServer::TakeRequest(ServiceInfo* info, void* request
 }
 
 bool ServiceServer::ReplyReaderMatched(const std::string& client_id) const {
-  const dds_return_t n = dds_get_matched_subscriptions(reply_writer_, nullptr, 0);
+  const dds_return_t n = dds_get_matched_subscriptions(reply_writer_.get(), nullptr, 0);
   if (n <= 0) return false;
   std::vector<dds_instance_handle_t> readers(static_cast<size_t>(n));
-  const dds_return_t got = dds_get_matched_subscriptions(reply_writer_, readers.data(), readers.size());
+  const dds_return_t got = dds_get_matched_subscriptions(reply_writer_.get(), readers.data(), readers.size());
   for (dds_return_t i = 0; i < got && static_cast<size_t>(i) < readers.size(); ++i) {
-    dds_builtintopic_endpoint_t* ep = dds_get_matched_subscription_data(reply_writer_, readers[i]);
+    dds_builtintopic_endpoint_t* ep = dds_get_matched_subscription_data(reply_writer_.get(), readers[i]);
     if (ep == nullptr) continue;
     const bool same = dds::UserDataValue(dds::UserData(ep->qos), "clientid") == client_id;
     dds_builtintopic_free_endpoint(ep);
@@ -134,7 +134,7 @@ absl::Status ServiceServer::SendResponse(const RequestId& id, const void* respon
     // reply reader, and drop the reply when the client itself has left.
     const absl::Time deadline = absl::Now() + kReplyMatchTimeout;
     while (true) {
-      auto client = MatchedWriterValue(request_reader_, client_writer, "clientid");
+      auto client = MatchedWriterValue(request_reader_.get(), client_writer, "clientid");
       if (!client.has_value()) {
         log::Debugf("dropping the reply to request %d on %s: the client is gone", id.sequence_number, name_);
         return absl::OkStatus();
@@ -143,7 +143,7 @@ absl::Status ServiceServer::SendResponse(const RequestId& id, const void* respon
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  if (auto st = dds::WriteRaw(reply_writer_, *bytes); !st.ok()) {
+  if (auto st = dds::WriteRaw(reply_writer_.get(), *bytes); !st.ok()) {
     return absl::Status(st.code(), absl::StrCat("cannot send response: ", st.message()));
   }
   return absl::OkStatus();

@@ -12,8 +12,8 @@
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
 #include "absl/time/time.h"
-#include "dds/dds.h"
 #include "ros/rcl/node.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/participant.h"
 #include "ros/rmw/qos.h"
 #include "ros/rosidl/type_support.h"
@@ -48,7 +48,7 @@ class ServiceServer {
   const std::string& name() const { return name_; }  // fully qualified
   const rosidl_service_type_support_t* type_support() const { return type_support_; }
   // Triggers while requests (or notices about departed clients) wait.
-  dds_entity_t ready_condition() const { return ready_condition_; }
+  const dds::Entity& ready_condition() const { return ready_condition_; }
 
   // Takes the next sample. A request is decoded into `request`, a C record of
   // the request type, and true returned; false when there was nothing to take
@@ -77,11 +77,12 @@ class ServiceServer {
   dds::GraphPublisher::NodeId graph_node_ = 0;
   dds::Gid reader_gid_{};
   dds::Gid writer_gid_{};
-  dds_entity_t request_topic_ = 0;
-  dds_entity_t reply_topic_ = 0;
-  dds_entity_t request_reader_ = 0;
-  dds_entity_t reply_writer_ = 0;
-  dds_entity_t ready_condition_ = 0;
+  // Destroyed in the reverse order: the condition first, the topics last.
+  dds::Entity request_topic_;
+  dds::Entity reply_topic_;
+  dds::Entity request_reader_;
+  dds::Entity reply_writer_;
+  dds::Entity ready_condition_;
 };
 
 }  // namespace kestrun::ros

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "ros/cdr/cdr.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/qos.h"
@@ -63,15 +64,15 @@ const ros_MessageMembers kParticipantEntitiesInfoMembers = {
 
 absl::StatusOr<std::unique_ptr<GraphPublisher>> GraphPublisher::Create(dds_entity_t participant,
                                                                        const Gid& participant_gid) {
-  auto topic = CreateRawTopic(participant, kGraphTopicName, DdsTypeName(kParticipantEntitiesInfoMembers));
-  if (!topic.ok()) return topic.status();
+  KESTRUN_ASSIGN_OR_RETURN(auto topic,
+                           CreateRawTopic(participant, kGraphTopicName, DdsTypeName(kParticipantEntitiesInfoMembers)));
   QosProfile profile;
   profile.depth = 1;
   profile.durability = DurabilityPolicy::kTransientLocal;
   const QosPtr qos = WriterQos(profile, "");
-  const dds_entity_t writer = dds_create_writer(participant, *topic, qos.get(), nullptr);
+  const dds_entity_t writer = dds_create_writer(participant, topic, qos.get(), nullptr);
   if (writer < 0) {
-    dds_delete(*topic);
+    dds_delete(topic);
     return absl::InternalError(absl::StrCat("cannot create the writer of ", kGraphTopicName, ": ", RetcodeText(writer)));
   }
   return std::unique_ptr<GraphPublisher>(new GraphPublisher(writer, participant_gid));
@@ -80,14 +81,12 @@ absl::StatusOr<std::unique_ptr<GraphPublisher>> GraphPublisher::Create(dds_entit
 GraphPublisher::GraphPublisher(dds_entity_t writer, const Gid& participant_gid)
     : writer_(writer), participant_gid_(participant_gid) {}
 
-GraphPublisher::~GraphPublisher() {
-  // The topic goes with its participant.
-  dds_delete(writer_);
-}
+// The topic goes with its participant.
+GraphPublisher::~GraphPublisher() = default;
 
 absl::StatusOr<GraphPublisher::NodeId> GraphPublisher::AddNode(const std::string& node_namespace,
                                                                const std::string& node_name) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   const NodeId id = next_id_++;
   nodes_.push_back(Node{id, node_namespace, node_name, {}, {}});
   if (auto st = PublishLocked(); !st.ok()) {
@@ -98,7 +97,7 @@ absl::StatusOr<GraphPublisher::NodeId> GraphPublisher::AddNode(const std::string
 }
 
 absl::Status GraphPublisher::RemoveNode(NodeId node) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(), [&](const Node& n) { return n.id == node; }),
                nodes_.end());
   return PublishLocked();
@@ -106,7 +105,7 @@ absl::Status GraphPublisher::RemoveNode(NodeId node) {
 
 absl::Status GraphPublisher::AddEndpoints(NodeId node, const std::vector<Gid>& readers,
                                           const std::vector<Gid>& writers) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   for (Node& n : nodes_) {
     if (n.id != node) continue;
     n.readers.insert(n.readers.end(), readers.begin(), readers.end());
@@ -117,7 +116,7 @@ absl::Status GraphPublisher::AddEndpoints(NodeId node, const std::vector<Gid>& r
 
 absl::Status GraphPublisher::RemoveEndpoints(NodeId node, const std::vector<Gid>& readers,
                                              const std::vector<Gid>& writers) {
-  std::lock_guard<std::mutex> lock(mu_);
+  absl::MutexLock lock(&mu_);
   for (Node& n : nodes_) {
     if (n.id != node) continue;
     RemoveAll(n.readers, readers);
@@ -146,7 +145,7 @@ absl::Status GraphPublisher::PublishLocked() {
   absl::Status st = absl::ResourceExhaustedError("out of memory");
   if (ok) {
     auto bytes = cdr::Serialize(kParticipantEntitiesInfoMembers, info);
-    st = bytes.ok() ? WriteRaw(writer_, *bytes) : bytes.status();
+    st = bytes.ok() ? WriteRaw(writer_.get(), *bytes) : bytes.status();
   }
   ros_message_destroy(&kParticipantEntitiesInfoMembers, info);
   if (!st.ok()) return absl::Status(st.code(), absl::StrCat("cannot publish ", kGraphTopicName, ": ", st.message()));

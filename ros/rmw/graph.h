@@ -9,13 +9,15 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
+#include "absl/synchronization/mutex.h"
 #include "dds/dds.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/participant.h"
 #include "ros/rosidl/runtime_c.h"
 #include "ros/rosidl/type_support.h"
@@ -76,13 +78,13 @@ class GraphPublisher {
   };
 
   GraphPublisher(dds_entity_t writer, const Gid& participant_gid);
-  absl::Status PublishLocked();
+  absl::Status PublishLocked() ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_);
 
-  const dds_entity_t writer_;
+  const Entity writer_;
   const Gid participant_gid_;
-  std::mutex mu_;
-  NodeId next_id_ = 1;
-  std::vector<Node> nodes_;
+  absl::Mutex mu_;
+  NodeId next_id_ ABSL_GUARDED_BY(mu_) = 1;
+  std::vector<Node> nodes_ ABSL_GUARDED_BY(mu_);
 };
 
 }  // namespace kestrun::ros::dds

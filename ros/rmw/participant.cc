@@ -6,7 +6,9 @@
 #include <map>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "ros/rmw/graph.h"
+#include "ros/rmw/qos.h"
 #include "ros/rmw/raw_type.h"
 
 namespace kestrun::ros::dds {
@@ -24,17 +26,14 @@ struct DomainRef {
   dds_entity_t handle = 0;  // 0: the domain was there already and is not ours
   int participants = 0;
 };
-std::mutex& DomainsMu() {
-  static auto* mu = new std::mutex;
-  return *mu;
-}
-std::map<uint32_t, DomainRef>& Domains() {
+ABSL_CONST_INIT absl::Mutex domains_mu(absl::kConstInit);
+std::map<uint32_t, DomainRef>& Domains() ABSL_EXCLUSIVE_LOCKS_REQUIRED(domains_mu) {
   static auto* domains = new std::map<uint32_t, DomainRef>;
   return *domains;
 }
 
 absl::Status AcquireDomain(uint32_t domain_id) {
-  std::lock_guard<std::mutex> lock(DomainsMu());
+  absl::MutexLock lock(&domains_mu);
   auto it = Domains().find(domain_id);
   if (it == Domains().end()) {
     const std::string config = DomainConfig(std::getenv("ROS_LOCALHOST_ONLY"), std::getenv("CYCLONEDDS_URI"));
@@ -49,7 +48,7 @@ absl::Status AcquireDomain(uint32_t domain_id) {
 }
 
 void ReleaseDomain(uint32_t domain_id) {
-  std::lock_guard<std::mutex> lock(DomainsMu());
+  absl::MutexLock lock(&domains_mu);
   auto it = Domains().find(domain_id);
   if (it == Domains().end() || --it->second.participants > 0) return;
   if (it->second.handle > 0) dds_delete(it->second.handle);
@@ -75,11 +74,10 @@ absl::StatusOr<Gid> EntityGid(dds_entity_t entity) {
 }
 
 absl::StatusOr<std::shared_ptr<Participant>> Participant::Create(uint32_t domain_id) {
-  if (auto st = AcquireDomain(domain_id); !st.ok()) return st;
-  dds_qos_t* qos = dds_create_qos();
-  dds_qset_userdata(qos, kEnclave, std::strlen(kEnclave));
-  const dds_entity_t handle = dds_create_participant(domain_id, qos, nullptr);
-  dds_delete_qos(qos);
+  KESTRUN_RETURN_IF_ERROR(AcquireDomain(domain_id));
+  const QosPtr qos = NewQos();
+  dds_qset_userdata(qos.get(), kEnclave, std::strlen(kEnclave));
+  const dds_entity_t handle = dds_create_participant(domain_id, qos.get(), nullptr);
   if (handle < 0) {
     ReleaseDomain(domain_id);
     return absl::InternalError(
@@ -98,8 +96,10 @@ Participant::Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid
     : domain_id_(domain_id), handle_(handle), gid_(gid) {}
 
 Participant::~Participant() {
+  // The graph's writer, then the participant, then (when it was the last
+  // participant in it) the domain.
   graph_.reset();
-  dds_delete(handle_);
+  handle_.Reset();
   ReleaseDomain(domain_id_);
 }
 
@@ -115,11 +115,10 @@ std::string Participant::NewEndpointId() {
 }
 
 absl::StatusOr<GraphPublisher*> Participant::graph() {
-  std::lock_guard<std::mutex> lock(graph_mu_);
+  absl::MutexLock lock(&graph_mu_);
   if (graph_ == nullptr) {
-    auto graph = GraphPublisher::Create(handle_, gid_);
-    if (!graph.ok()) return graph.status();
-    graph_ = std::move(*graph);
+    KESTRUN_ASSIGN_OR_RETURN(auto graph, GraphPublisher::Create(handle_.get(), gid_));
+    graph_ = std::move(graph);
   }
   return graph_.get();
 }

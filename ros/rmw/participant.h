@@ -7,13 +7,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "absl/base/thread_annotations.h"
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
+#include "absl/synchronization/mutex.h"
 #include "dds/dds.h"
+#include "ros/rmw/entity.h"
 
 namespace kestrun::ros::dds {
 
@@ -37,7 +39,7 @@ class Participant {
   Participant(const Participant&) = delete;
   Participant& operator=(const Participant&) = delete;
 
-  dds_entity_t handle() const { return handle_; }
+  dds_entity_t handle() const { return handle_.get(); }
   uint32_t domain_id() const { return domain_id_; }
   const Gid& gid() const { return gid_; }
 
@@ -53,11 +55,11 @@ class Participant {
   Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid);
 
   const uint32_t domain_id_;
-  const dds_entity_t handle_;
+  Entity handle_;
   const Gid gid_;
   std::atomic<uint32_t> next_endpoint_ = 0;
-  std::mutex graph_mu_;
-  std::unique_ptr<GraphPublisher> graph_;
+  absl::Mutex graph_mu_;
+  std::unique_ptr<GraphPublisher> graph_ ABSL_GUARDED_BY(graph_mu_);
 };
 
 }  // namespace kestrun::ros::dds

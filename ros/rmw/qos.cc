@@ -9,7 +9,7 @@ dds_duration_t ToDds(absl::Duration d) {
 }
 
 QosPtr CommonQos(const QosProfile& p, std::string_view user_data) {
-  QosPtr qos(dds_create_qos());
+  QosPtr qos = NewQos();
   switch (p.history) {
     case HistoryPolicy::kKeepLast:
       dds_qset_history(qos.get(), DDS_HISTORY_KEEP_LAST, static_cast<int32_t>(p.depth > 0 ? p.depth : 1));

@@ -41,6 +41,9 @@ struct QosDeleter {
 };
 using QosPtr = std::unique_ptr<dds_qos_t, QosDeleter>;
 
+// A new, empty DDS QoS that deletes itself.
+inline QosPtr NewQos() { return QosPtr(dds_create_qos()); }
+
 // DDS QoS of a reader or writer with `profile`, XCDR1 data representation and,
 // when `user_data` is not empty, that user data. Writers never dispose
 // automatically.

@@ -9,12 +9,13 @@
 #include "ros/rmw/participant.h"
 #include "ros/rmw/qos.h"
 #include "ros/rmw/raw_type.h"
+#include "ros/testing/domains.h"
 #include "ros/testing/test_types.h"
 
 namespace kestrun::ros::dds {
 namespace {
 
-constexpr uint32_t kDomain = 150;
+constexpr uint32_t kDomain = testing::domains::kRmw;
 
 constexpr char kLoopback[] =
     "<CycloneDDS><Domain><General><Interfaces><NetworkInterface address=\"127.0.0.1\"/></Interfaces></General>"
@@ -156,10 +157,9 @@ TEST_F(RawTopicTest, SamplesArriveByteForByte) {
 TEST_F(RawTopicTest, ParticipantCarriesEnclaveUserData) {
   auto participant = Participant::Create(kDomain);
   ASSERT_TRUE(participant.ok()) << participant.status();
-  dds_qos_t* qos = dds_create_qos();
-  ASSERT_EQ(dds_get_qos((*participant)->handle(), qos), DDS_RETCODE_OK);
-  EXPECT_EQ(UserData(qos), "enclave=/;");
-  dds_delete_qos(qos);
+  const QosPtr qos = NewQos();
+  ASSERT_EQ(dds_get_qos((*participant)->handle(), qos.get()), DDS_RETCODE_OK);
+  EXPECT_EQ(UserData(qos.get()), "enclave=/;");
 
   const std::string a = (*participant)->NewEndpointId();
   const std::string b = (*participant)->NewEndpointId();

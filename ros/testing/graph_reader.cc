@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "robot_libs/base/status_macros.h"
 #include "ros/cdr/cdr.h"
 #include "ros/rmw/graph.h"
 #include "ros/rmw/names.h"
@@ -68,16 +69,14 @@ absl::StatusOr<GraphSample> GraphReader::WaitFor(const std::function<bool(const 
                                                  absl::Duration timeout) {
   const absl::Time deadline = absl::Now() + timeout;
   while (absl::Now() < deadline) {
-    auto taken = dds::TakeRaw(reader_);
-    if (!taken.ok()) return taken.status();
-    if (!taken->has_value()) {
+    KESTRUN_ASSIGN_OR_RETURN(auto taken, dds::TakeRaw(reader_));
+    if (!taken.has_value()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    if (!(*taken)->info.valid_data) continue;
-    auto sample = Decode(reader_, **taken);
-    if (!sample.ok()) return sample.status();
-    if (accept(*sample)) return sample;
+    if (!taken->info.valid_data) continue;
+    KESTRUN_ASSIGN_OR_RETURN(auto sample, Decode(reader_, *taken));
+    if (accept(sample)) return sample;
   }
   return absl::DeadlineExceededError("no matching ros_discovery_info sample");
 }

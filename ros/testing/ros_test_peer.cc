@@ -37,7 +37,7 @@ int Serve(size_t domain, const std::string& service_name) {
   if (!node.ok()) return Fail(node.status());
   auto service = Service::Create(
       **node, service_name, testing::InferTypeSupport, ServiceOptions{},
-      [](const ServiceInfo&, types::Message& request, ServiceResponseSender sender) {
+      [](const ServiceInfo&, ::kestrun::types::Message& request, ServiceResponseSender sender) {
         const auto& req = dynamic_cast<const testing::InferRequest&>(request);
         testing::InferResponse response;
         response.success = true;

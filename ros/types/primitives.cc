@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace primitives {
+namespace kestrun::primitives {
 namespace {
 
 // Releases what a number list holds; it becomes null, 0, 0.
@@ -125,4 +125,4 @@ void String__Sequence_from_C(std::vector<std::string>& list, const rosidl_runtim
   for (size_t i = 0; i < c_list->size; ++i) StringFromCStruct(list[i], &c_list->data[i]);
 }
 
-}  // namespace primitives
+}  // namespace kestrun::primitives

@@ -27,7 +27,7 @@
 #include "ros/rosidl/runtime_c.h"
 #include "ros/types/types.h"
 
-namespace primitives {
+namespace kestrun::primitives {
 
 void StringAsCStruct(rosidl_runtime_c__String* c_text, const std::string& text);
 void StringFromCStruct(std::string& text, const rosidl_runtime_c__String* c_text);
@@ -89,6 +89,6 @@ T& MessageAs(types::Message& msg) {
   return *record;
 }
 
-}  // namespace primitives
+}  // namespace kestrun::primitives
 
 #endif  // KESTRUN_ROS_TYPES_PRIMITIVES_H_

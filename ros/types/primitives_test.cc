@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 
 namespace {
+namespace primitives = ::kestrun::primitives;
 
 using namespace std::string_literals;
 

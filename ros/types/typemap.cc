@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace typemap {
+namespace kestrun::typemap {
 namespace {
 
 template <typename T>
@@ -50,4 +50,4 @@ const std::vector<std::pair<std::string, const types::ServiceTypeSupport*>>& Ser
   return Services().order;
 }
 
-}  // namespace typemap
+}  // namespace kestrun::typemap

@@ -12,7 +12,7 @@
 
 #include "ros/types/types.h"
 
-namespace typemap {
+namespace kestrun::typemap {
 
 void RegisterMessage(std::string_view name, const types::MessageTypeSupport& type_support);
 void RegisterService(std::string_view name, const types::ServiceTypeSupport& type_support);
@@ -26,6 +26,6 @@ const types::ServiceTypeSupport* FindService(std::string_view name);
 const std::vector<std::pair<std::string, const types::MessageTypeSupport*>>& MessageRegistrations();
 const std::vector<std::pair<std::string, const types::ServiceTypeSupport*>>& ServiceRegistrations();
 
-}  // namespace typemap
+}  // namespace kestrun::typemap
 
 #endif  // KESTRUN_ROS_TYPES_TYPEMAP_H_

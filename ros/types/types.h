@@ -12,7 +12,7 @@
 
 #include "ros/rosidl/type_support.h"
 
-namespace types {
+namespace kestrun::types {
 
 class MessageTypeSupport;
 
@@ -53,6 +53,40 @@ class ServiceTypeSupport {
   ~ServiceTypeSupport() = default;
 };
 
-}  // namespace types
+// Owns a C record made by a message type support's PrepareMemory and hands it
+// back to ReleaseMemory when it goes out of scope. Moved, never copied. The
+// record is null when the allocation failed.
+class CRecord {
+ public:
+  explicit CRecord(const MessageTypeSupport& ts) : ts_(&ts), c_(ts.PrepareMemory()) {}
+  ~CRecord() {
+    if (c_ != nullptr) ts_->ReleaseMemory(c_);
+  }
+  CRecord(CRecord&& other) noexcept : ts_(other.ts_), c_(other.c_) { other.c_ = nullptr; }
+  CRecord& operator=(CRecord&& other) noexcept {
+    if (this != &other) {
+      if (c_ != nullptr) ts_->ReleaseMemory(c_);
+      ts_ = other.ts_;
+      c_ = other.c_;
+      other.c_ = nullptr;
+    }
+    return *this;
+  }
+  CRecord(const CRecord&) = delete;
+  CRecord& operator=(const CRecord&) = delete;
+
+  void* get() const { return c_; }
+  // The record as its C type.
+  template <typename C>
+  C* as() const {
+    return static_cast<C*>(c_);
+  }
+
+ private:
+  const MessageTypeSupport* ts_;
+  void* c_;
+};
+
+}  // namespace kestrun::types
 
 #endif  // KESTRUN_ROS_TYPES_TYPES_H_

@@ -43,7 +43,7 @@ int32_t CodeFromText(const std::string& text) {
 std::string MarshalJSON(const toolkit::rpc::TargetInfo* info) {
   const toolkit::rpc::TargetInfo& detail =
       info != nullptr ? *info : toolkit::rpc::TargetInfo::default_instance();
-  json::Writer w;
+  json_writer::Writer w;
   w.BeginObject();
   w.Key("code").String(CodeText(detail.code()));
   if (!detail.message().empty()) w.Key("message").String(detail.message());
@@ -63,7 +63,7 @@ absl::Status UnmarshalJSON(toolkit::rpc::TargetInfo& info, std::string_view json
   std::map<std::string, std::string> members;
   for (const auto& [key, value] : doc.items()) {
     if (!value.is_string()) {
-      return absl::InvalidArgumentError("TargetInfo: member " + json::Quote(key) + " is not a string");
+      return absl::InvalidArgumentError("TargetInfo: member " + json_writer::Quote(key) + " is not a string");
     }
     members[key] = value.get<std::string>();
   }

@@ -17,7 +17,7 @@ void AddField(toolkit::rpc::FieldInfo& info, std::string_view target, std::strin
 std::string MarshalJSON(const toolkit::rpc::FieldInfo& info) {
   std::map<std::string_view, const toolkit::rpc::StringListValue*> sorted;
   for (const auto& [target, list] : info.fields()) sorted.emplace(target, &list);
-  json::Writer w;
+  json_writer::Writer w;
   w.BeginObject();
   for (const auto& [target, list] : sorted) {
     w.Key(target).BeginArray();
@@ -40,12 +40,12 @@ absl::Status UnmarshalJSON(toolkit::rpc::FieldInfo& info, std::string_view json)
   std::vector<std::pair<std::string, std::vector<std::string>>> decoded;
   for (const auto& [target, list] : doc.items()) {
     if (!list.is_array()) {
-      return absl::InvalidArgumentError("FieldInfo: member " + json::Quote(target) + " is not an array");
+      return absl::InvalidArgumentError("FieldInfo: member " + json_writer::Quote(target) + " is not an array");
     }
     std::vector<std::string> descriptions;
     for (const nlohmann::json& d : list) {
       if (!d.is_string()) {
-        return absl::InvalidArgumentError("FieldInfo: member " + json::Quote(target) +
+        return absl::InvalidArgumentError("FieldInfo: member " + json_writer::Quote(target) +
                                           " holds an element that is not a string");
       }
       descriptions.push_back(d.get<std::string>());

@@ -74,7 +74,7 @@ std::string MarshalText(const toolkit::rpc::Identifier& id) {
 
 std::string MarshalJSON(const toolkit::rpc::Identifier& id) {
   const std::string text = MarshalText(id);
-  return json::Quote(text.empty() ? "null" : text);
+  return json_writer::Quote(text.empty() ? "null" : text);
 }
 
 void UnmarshalJSON(toolkit::rpc::Identifier& id, std::string_view json) {

@@ -39,18 +39,24 @@ LoopbackServer::~LoopbackServer() {
   server_->Wait();
 }
 
-RefusingAddress::RefusingAddress() {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+LoopbackSocket BindLoopback(bool listen) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    std::fprintf(stderr, "refusing address: could not bind\n");
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || (listen && ::listen(fd, 8) != 0) ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    std::fprintf(stderr, "loopback socket: could not bind%s\n", listen ? " and listen" : "");
     std::abort();
   }
-  port_ = ntohs(addr.sin_port);
+  return {fd, ntohs(addr.sin_port)};
+}
+
+RefusingAddress::RefusingAddress() {
+  const LoopbackSocket socket = BindLoopback(/*listen=*/false);
+  fd_ = socket.fd;
+  port_ = socket.port;
 }
 
 RefusingAddress::~RefusingAddress() { ::close(fd_); }

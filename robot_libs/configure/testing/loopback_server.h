@@ -34,6 +34,14 @@ class LoopbackServer {
   int port_ = 0;
 };
 
+// A TCP socket bound to 127.0.0.1 on a port chosen by the system, listening
+// when `listen` is true. Aborts the test program when that fails.
+struct LoopbackSocket {
+  int fd;
+  int port;
+};
+LoopbackSocket BindLoopback(bool listen);
+
 // A loopback address on which nothing accepts connections: the port is bound
 // (so that no one else takes it while the object lives) but not listening,
 // so every connection attempt is refused at once.

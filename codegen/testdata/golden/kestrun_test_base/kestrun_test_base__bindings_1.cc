@@ -11,9 +11,9 @@ namespace kestrun_test_base::msg {
 
 Quat Quat::Clone() const { return *this; }
 
-std::unique_ptr<types::Message> Quat::CloneMsg() const { return std::make_unique<Quat>(Clone()); }
+std::unique_ptr<::kestrun::types::Message> Quat::CloneMsg() const { return std::make_unique<Quat>(Clone()); }
 
-const types::MessageTypeSupport& Quat::GetTypeSupport() const { return QuatTypeSupport; }
+const ::kestrun::types::MessageTypeSupport& Quat::GetTypeSupport() const { return QuatTypeSupport; }
 
 void Quat::SetDefaults() {
   x = 0.0;
@@ -28,8 +28,8 @@ Quat NewQuat() {
   return record;
 }
 
-void QuatTypeSupportImpl::AsCStruct(void* c_record, const types::Message& msg) const {
-  const Quat& record = primitives::MessageAs<Quat>(msg);
+void QuatTypeSupportImpl::AsCStruct(void* c_record, const ::kestrun::types::Message& msg) const {
+  const Quat& record = ::kestrun::primitives::MessageAs<Quat>(msg);
   auto* c = static_cast<kestrun_test_base__msg__Quat*>(c_record);
   c->x = record.x;
   c->y = record.y;
@@ -37,8 +37,8 @@ void QuatTypeSupportImpl::AsCStruct(void* c_record, const types::Message& msg) c
   c->w = record.w;
 }
 
-void QuatTypeSupportImpl::FromCStruct(types::Message& msg, const void* c_record) const {
-  Quat& record = primitives::MessageAs<Quat>(msg);
+void QuatTypeSupportImpl::FromCStruct(::kestrun::types::Message& msg, const void* c_record) const {
+  Quat& record = ::kestrun::primitives::MessageAs<Quat>(msg);
   const auto* c = static_cast<const kestrun_test_base__msg__Quat*>(c_record);
   record.x = c->x;
   record.y = c->y;
@@ -46,11 +46,11 @@ void QuatTypeSupportImpl::FromCStruct(types::Message& msg, const void* c_record)
   record.w = c->w;
 }
 
-std::unique_ptr<types::Message> QuatTypeSupportImpl::New() const { return std::make_unique<Quat>(NewQuat()); }
+std::unique_ptr<::kestrun::types::Message> QuatTypeSupportImpl::New() const { return std::make_unique<Quat>(NewQuat()); }
 
 void* QuatTypeSupportImpl::PrepareMemory() const {
   void* c_record = kestrun_test_base__msg__Quat__create();
-  if (c_record == nullptr) primitives::OutOfMemory();
+  if (c_record == nullptr) ::kestrun::primitives::OutOfMemory();
   return c_record;
 }
 
@@ -68,9 +68,9 @@ namespace kestrun_test_base::msg {
 
 Thing Thing::Clone() const { return *this; }
 
-std::unique_ptr<types::Message> Thing::CloneMsg() const { return std::make_unique<Thing>(Clone()); }
+std::unique_ptr<::kestrun::types::Message> Thing::CloneMsg() const { return std::make_unique<Thing>(Clone()); }
 
-const types::MessageTypeSupport& Thing::GetTypeSupport() const { return ThingTypeSupport; }
+const ::kestrun::types::MessageTypeSupport& Thing::GetTypeSupport() const { return ThingTypeSupport; }
 
 void Thing::SetDefaults() {
   label.clear();
@@ -84,27 +84,27 @@ Thing NewThing() {
   return record;
 }
 
-void ThingTypeSupportImpl::AsCStruct(void* c_record, const types::Message& msg) const {
-  const Thing& record = primitives::MessageAs<Thing>(msg);
+void ThingTypeSupportImpl::AsCStruct(void* c_record, const ::kestrun::types::Message& msg) const {
+  const Thing& record = ::kestrun::primitives::MessageAs<Thing>(msg);
   auto* c = static_cast<kestrun_test_base__msg__Thing*>(c_record);
-  primitives::StringAsCStruct(&c->label, record.label);
+  ::kestrun::primitives::StringAsCStruct(&c->label, record.label);
   ::kestrun_test_base::msg::QuatTypeSupport.AsCStruct(&c->orientation, record.orientation);
-  primitives::Int16__Sequence_to_C(&c->readings, record.readings);
+  ::kestrun::primitives::Int16__Sequence_to_C(&c->readings, record.readings);
 }
 
-void ThingTypeSupportImpl::FromCStruct(types::Message& msg, const void* c_record) const {
-  Thing& record = primitives::MessageAs<Thing>(msg);
+void ThingTypeSupportImpl::FromCStruct(::kestrun::types::Message& msg, const void* c_record) const {
+  Thing& record = ::kestrun::primitives::MessageAs<Thing>(msg);
   const auto* c = static_cast<const kestrun_test_base__msg__Thing*>(c_record);
-  primitives::StringFromCStruct(record.label, &c->label);
+  ::kestrun::primitives::StringFromCStruct(record.label, &c->label);
   ::kestrun_test_base::msg::QuatTypeSupport.FromCStruct(record.orientation, &c->orientation);
-  primitives::Int16__Sequence_from_C(record.readings, &c->readings);
+  ::kestrun::primitives::Int16__Sequence_from_C(record.readings, &c->readings);
 }
 
-std::unique_ptr<types::Message> ThingTypeSupportImpl::New() const { return std::make_unique<Thing>(NewThing()); }
+std::unique_ptr<::kestrun::types::Message> ThingTypeSupportImpl::New() const { return std::make_unique<Thing>(NewThing()); }
 
 void* ThingTypeSupportImpl::PrepareMemory() const {
   void* c_record = kestrun_test_base__msg__Thing__create();
-  if (c_record == nullptr) primitives::OutOfMemory();
+  if (c_record == nullptr) ::kestrun::primitives::OutOfMemory();
   return c_record;
 }
 
@@ -124,7 +124,7 @@ void CloneThingSlice(std::vector<Thing>& target, const std::vector<Thing>& sourc
 void Thing__Sequence_to_C(kestrun_test_base__msg__Thing__Sequence* c_list, const std::vector<Thing>& list) {
   kestrun_test_base__msg__Thing__Sequence__fini(c_list);
   if (list.empty()) return;
-  auto* block = static_cast<kestrun_test_base__msg__Thing*>(primitives::AllocateBlock(list.size(), sizeof(kestrun_test_base__msg__Thing)));
+  auto* block = static_cast<kestrun_test_base__msg__Thing*>(::kestrun::primitives::AllocateBlock(list.size(), sizeof(kestrun_test_base__msg__Thing)));
   c_list->data = block;
   c_list->size = list.size();
   c_list->capacity = list.size();

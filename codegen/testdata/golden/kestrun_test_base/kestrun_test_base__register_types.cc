@@ -9,12 +9,12 @@
 namespace kestrun_test_base {
 
 void RegisterTypes() {
-  typemap::RegisterMessage("kestrun_test_base/Empty", ::kestrun_test_base::msg::EmptyTypeSupport);
-  typemap::RegisterMessage("kestrun_test_base/msg/Empty", ::kestrun_test_base::msg::EmptyTypeSupport);
-  typemap::RegisterMessage("kestrun_test_base/Quat", ::kestrun_test_base::msg::QuatTypeSupport);
-  typemap::RegisterMessage("kestrun_test_base/msg/Quat", ::kestrun_test_base::msg::QuatTypeSupport);
-  typemap::RegisterMessage("kestrun_test_base/Thing", ::kestrun_test_base::msg::ThingTypeSupport);
-  typemap::RegisterMessage("kestrun_test_base/msg/Thing", ::kestrun_test_base::msg::ThingTypeSupport);
+  ::kestrun::typemap::RegisterMessage("kestrun_test_base/Empty", ::kestrun_test_base::msg::EmptyTypeSupport);
+  ::kestrun::typemap::RegisterMessage("kestrun_test_base/msg/Empty", ::kestrun_test_base::msg::EmptyTypeSupport);
+  ::kestrun::typemap::RegisterMessage("kestrun_test_base/Quat", ::kestrun_test_base::msg::QuatTypeSupport);
+  ::kestrun::typemap::RegisterMessage("kestrun_test_base/msg/Quat", ::kestrun_test_base::msg::QuatTypeSupport);
+  ::kestrun::typemap::RegisterMessage("kestrun_test_base/Thing", ::kestrun_test_base::msg::ThingTypeSupport);
+  ::kestrun::typemap::RegisterMessage("kestrun_test_base/msg/Thing", ::kestrun_test_base::msg::ThingTypeSupport);
 }
 
 }  // namespace kestrun_test_base

@@ -19,27 +19,27 @@
 namespace kestrun_test_base::msg {
 
 // kestrun_test_base/msg/Thing
-struct Thing final : public types::Message {
+struct Thing final : public ::kestrun::types::Message {
   std::string label;
   ::kestrun_test_base::msg::Quat orientation;
   std::vector<int16_t> readings;
 
   // A deep copy: every field is a value, so the copy shares nothing with this record.
   Thing Clone() const;
-  std::unique_ptr<types::Message> CloneMsg() const override;
-  const types::MessageTypeSupport& GetTypeSupport() const override;
+  std::unique_ptr<::kestrun::types::Message> CloneMsg() const override;
+  const ::kestrun::types::MessageTypeSupport& GetTypeSupport() const override;
   void SetDefaults() override;
 };
 
 // A new Thing with its defaults.
 Thing NewThing();
 
-class ThingTypeSupportImpl final : public types::MessageTypeSupport {
+class ThingTypeSupportImpl final : public ::kestrun::types::MessageTypeSupport {
  public:
   constexpr ThingTypeSupportImpl() = default;
-  void AsCStruct(void* c_record, const types::Message& msg) const override;
-  void FromCStruct(types::Message& msg, const void* c_record) const override;
-  std::unique_ptr<types::Message> New() const override;
+  void AsCStruct(void* c_record, const ::kestrun::types::Message& msg) const override;
+  void FromCStruct(::kestrun::types::Message& msg, const void* c_record) const override;
+  std::unique_ptr<::kestrun::types::Message> New() const override;
   void* PrepareMemory() const override;
   void ReleaseMemory(void* c_record) const override;
   const rosidl_message_type_support_t* TypeSupport() const override;

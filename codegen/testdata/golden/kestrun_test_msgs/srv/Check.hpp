@@ -20,26 +20,26 @@
 namespace kestrun_test_msgs::srv {
 
 // kestrun_test_msgs/srv/Check_Request
-struct Check_Request final : public types::Message {
+struct Check_Request final : public ::kestrun::types::Message {
   int32_t mode = 0;
   std::string target;
 
   // A deep copy: every field is a value, so the copy shares nothing with this record.
   Check_Request Clone() const;
-  std::unique_ptr<types::Message> CloneMsg() const override;
-  const types::MessageTypeSupport& GetTypeSupport() const override;
+  std::unique_ptr<::kestrun::types::Message> CloneMsg() const override;
+  const ::kestrun::types::MessageTypeSupport& GetTypeSupport() const override;
   void SetDefaults() override;
 };
 
 // A new Check_Request with its defaults.
 Check_Request NewCheck_Request();
 
-class Check_RequestTypeSupportImpl final : public types::MessageTypeSupport {
+class Check_RequestTypeSupportImpl final : public ::kestrun::types::MessageTypeSupport {
  public:
   constexpr Check_RequestTypeSupportImpl() = default;
-  void AsCStruct(void* c_record, const types::Message& msg) const override;
-  void FromCStruct(types::Message& msg, const void* c_record) const override;
-  std::unique_ptr<types::Message> New() const override;
+  void AsCStruct(void* c_record, const ::kestrun::types::Message& msg) const override;
+  void FromCStruct(::kestrun::types::Message& msg, const void* c_record) const override;
+  std::unique_ptr<::kestrun::types::Message> New() const override;
   void* PrepareMemory() const override;
   void ReleaseMemory(void* c_record) const override;
   const rosidl_message_type_support_t* TypeSupport() const override;
@@ -48,7 +48,7 @@ class Check_RequestTypeSupportImpl final : public types::MessageTypeSupport {
 inline constexpr Check_RequestTypeSupportImpl Check_RequestTypeSupport{};
 
 // kestrun_test_msgs/srv/Check_Response
-struct Check_Response final : public types::Message {
+struct Check_Response final : public ::kestrun::types::Message {
   int32_t status = 0;
   std::string errmsg;
   std::vector<::kestrun_test_msgs::msg::Element> elements;
@@ -56,20 +56,20 @@ struct Check_Response final : public types::Message {
 
   // A deep copy: every field is a value, so the copy shares nothing with this record.
   Check_Response Clone() const;
-  std::unique_ptr<types::Message> CloneMsg() const override;
-  const types::MessageTypeSupport& GetTypeSupport() const override;
+  std::unique_ptr<::kestrun::types::Message> CloneMsg() const override;
+  const ::kestrun::types::MessageTypeSupport& GetTypeSupport() const override;
   void SetDefaults() override;
 };
 
 // A new Check_Response with its defaults.
 Check_Response NewCheck_Response();
 
-class Check_ResponseTypeSupportImpl final : public types::MessageTypeSupport {
+class Check_ResponseTypeSupportImpl final : public ::kestrun::types::MessageTypeSupport {
  public:
   constexpr Check_ResponseTypeSupportImpl() = default;
-  void AsCStruct(void* c_record, const types::Message& msg) const override;
-  void FromCStruct(types::Message& msg, const void* c_record) const override;
-  std::unique_ptr<types::Message> New() const override;
+  void AsCStruct(void* c_record, const ::kestrun::types::Message& msg) const override;
+  void FromCStruct(::kestrun::types::Message& msg, const void* c_record) const override;
+  std::unique_ptr<::kestrun::types::Message> New() const override;
   void* PrepareMemory() const override;
   void ReleaseMemory(void* c_record) const override;
   const rosidl_message_type_support_t* TypeSupport() const override;
@@ -78,11 +78,11 @@ class Check_ResponseTypeSupportImpl final : public types::MessageTypeSupport {
 inline constexpr Check_ResponseTypeSupportImpl Check_ResponseTypeSupport{};
 
 // kestrun_test_msgs/srv/Check
-class CheckTypeSupportImpl final : public types::ServiceTypeSupport {
+class CheckTypeSupportImpl final : public ::kestrun::types::ServiceTypeSupport {
  public:
   constexpr CheckTypeSupportImpl() = default;
-  const types::MessageTypeSupport& Request() const override;
-  const types::MessageTypeSupport& Response() const override;
+  const ::kestrun::types::MessageTypeSupport& Request() const override;
+  const ::kestrun::types::MessageTypeSupport& Response() const override;
   const rosidl_service_type_support_t* TypeSupport() const override;
 };
 

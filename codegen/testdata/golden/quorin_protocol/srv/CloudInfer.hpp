@@ -18,26 +18,26 @@
 namespace quorin_protocol::srv {
 
 // quorin_protocol/srv/CloudInfer_Request
-struct CloudInfer_Request final : public types::Message {
+struct CloudInfer_Request final : public ::kestrun::types::Message {
   std::string task_type;
   std::string params;
 
   // A deep copy: every field is a value, so the copy shares nothing with this record.
   CloudInfer_Request Clone() const;
-  std::unique_ptr<types::Message> CloneMsg() const override;
-  const types::MessageTypeSupport& GetTypeSupport() const override;
+  std::unique_ptr<::kestrun::types::Message> CloneMsg() const override;
+  const ::kestrun::types::MessageTypeSupport& GetTypeSupport() const override;
   void SetDefaults() override;
 };
 
 // A new CloudInfer_Request with its defaults.
 CloudInfer_Request NewCloudInfer_Request();
 
-class CloudInfer_RequestTypeSupportImpl final : public types::MessageTypeSupport {
+class CloudInfer_RequestTypeSupportImpl final : public ::kestrun::types::MessageTypeSupport {
  public:
   constexpr CloudInfer_RequestTypeSupportImpl() = default;
-  void AsCStruct(void* c_record, const types::Message& msg) const override;
-  void FromCStruct(types::Message& msg, const void* c_record) const override;
-  std::unique_ptr<types::Message> New() const override;
+  void AsCStruct(void* c_record, const ::kestrun::types::Message& msg) const override;
+  void FromCStruct(::kestrun::types::Message& msg, const void* c_record) const override;
+  std::unique_ptr<::kestrun::types::Message> New() const override;
   void* PrepareMemory() const override;
   void ReleaseMemory(void* c_record) const override;
   const rosidl_message_type_support_t* TypeSupport() const override;
@@ -46,7 +46,7 @@ class CloudInfer_RequestTypeSupportImpl final : public types::MessageTypeSupport
 inline constexpr CloudInfer_RequestTypeSupportImpl CloudInfer_RequestTypeSupport{};
 
 // quorin_protocol/srv/CloudInfer_Response
-struct CloudInfer_Response final : public types::Message {
+struct CloudInfer_Response final : public ::kestrun::types::Message {
   bool success = false;
   bool is_abnormal = false;
   std::string reason;
@@ -54,20 +54,20 @@ struct CloudInfer_Response final : public types::Message {
 
   // A deep copy: every field is a value, so the copy shares nothing with this record.
   CloudInfer_Response Clone() const;
-  std::unique_ptr<types::Message> CloneMsg() const override;
-  const types::MessageTypeSupport& GetTypeSupport() const override;
+  std::unique_ptr<::kestrun::types::Message> CloneMsg() const override;
+  const ::kestrun::types::MessageTypeSupport& GetTypeSupport() const override;
   void SetDefaults() override;
 };
 
 // A new CloudInfer_Response with its defaults.
 CloudInfer_Response NewCloudInfer_Response();
 
-class CloudInfer_ResponseTypeSupportImpl final : public types::MessageTypeSupport {
+class CloudInfer_ResponseTypeSupportImpl final : public ::kestrun::types::MessageTypeSupport {
  public:
   constexpr CloudInfer_ResponseTypeSupportImpl() = default;
-  void AsCStruct(void* c_record, const types::Message& msg) const override;
-  void FromCStruct(types::Message& msg, const void* c_record) const override;
-  std::unique_ptr<types::Message> New() const override;
+  void AsCStruct(void* c_record, const ::kestrun::types::Message& msg) const override;
+  void FromCStruct(::kestrun::types::Message& msg, const void* c_record) const override;
+  std::unique_ptr<::kestrun::types::Message> New() const override;
   void* PrepareMemory() const override;
   void ReleaseMemory(void* c_record) const override;
   const rosidl_message_type_support_t* TypeSupport() const override;
@@ -76,11 +76,11 @@ class CloudInfer_ResponseTypeSupportImpl final : public types::MessageTypeSuppor
 inline constexpr CloudInfer_ResponseTypeSupportImpl CloudInfer_ResponseTypeSupport{};
 
 // quorin_protocol/srv/CloudInfer
-class CloudInferTypeSupportImpl final : public types::ServiceTypeSupport {
+class CloudInferTypeSupportImpl final : public ::kestrun::types::ServiceTypeSupport {
  public:
   constexpr CloudInferTypeSupportImpl() = default;
-  const types::MessageTypeSupport& Request() const override;
-  const types::MessageTypeSupport& Response() const override;
+  const ::kestrun::types::MessageTypeSupport& Request() const override;
+  const ::kestrun::types::MessageTypeSupport& Response() const override;
   const rosidl_service_type_support_t* TypeSupport() const override;
 };
 

@@ -1,4 +1,4 @@
-#include "ros/testing/service_client.h"
+#include "ros/rmw/service_client.h"
 
 #include <atomic>
 #include <chrono>
@@ -6,11 +6,12 @@
 #include <thread>
 
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 #include "ros/cdr/cdr.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/raw_type.h"
 
-namespace kestrun::ros::testing {
+namespace kestrun::ros::dds {
 namespace {
 
 std::atomic<int64_t> next_seq{1};
@@ -29,14 +30,14 @@ std::set<std::string> MatchedServiceIds(dds_entity_t entity, bool entity_is_writ
     dds_builtintopic_endpoint_t* ep = entity_is_writer ? dds_get_matched_subscription_data(entity, handles[i])
                                                        : dds_get_matched_publication_data(entity, handles[i]);
     if (ep == nullptr) continue;
-    ids.insert(dds::UserDataValue(dds::UserData(ep->qos), "serviceid").value_or(""));
+    ids.insert(UserDataValue(UserData(ep->qos), "serviceid").value_or(""));
     dds_builtintopic_free_endpoint(ep);
   }
   return ids;
 }
 
 // FNV-1a over the writer's GUID: a 64-bit identifier of the writer.
-uint64_t GuidOf(const dds::Gid& gid) {
+uint64_t GuidOf(const Gid& gid) {
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 0; i < 16; ++i) {
     h ^= gid[i];
@@ -47,47 +48,42 @@ uint64_t GuidOf(const dds::Gid& gid) {
 
 }  // namespace
 
-absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared_ptr<dds::Participant> participant,
+absl::StatusOr<std::unique_ptr<ServiceClient>> ServiceClient::Create(std::shared_ptr<Participant> participant,
                                                                      const std::string& service_name,
                                                                      const rosidl_service_type_support_t* type_support,
                                                                      const QosProfile& qos) {
   std::unique_ptr<ServiceClient> c(new ServiceClient(participant, type_support));
   const ros_ServiceMembers& members = *type_support->members;
   const dds_entity_t pp = participant->handle();
-  auto request_topic = dds::CreateRawTopic(pp, dds::RequestTopicName(service_name), dds::DdsTypeName(*members.request));
-  if (!request_topic.ok()) return request_topic.status();
-  c->request_topic_ = *request_topic;
-  auto reply_topic = dds::CreateRawTopic(pp, dds::ReplyTopicName(service_name), dds::DdsTypeName(*members.response));
-  if (!reply_topic.ok()) return reply_topic.status();
-  c->reply_topic_ = *reply_topic;
+  KESTRUN_ASSIGN_OR_RETURN(auto request_topic,
+                           CreateRawTopic(pp, RequestTopicName(service_name), DdsTypeName(*members.request)));
+  c->request_topic_ = Entity(request_topic);
+  KESTRUN_ASSIGN_OR_RETURN(auto reply_topic,
+                           CreateRawTopic(pp, ReplyTopicName(service_name), DdsTypeName(*members.response)));
+  c->reply_topic_ = Entity(reply_topic);
   const std::string user_data = absl::StrCat("clientid=", participant->NewEndpointId(), ";");
-  c->request_writer_ = dds_create_writer(pp, c->request_topic_, dds::WriterQos(qos, user_data).get(), nullptr);
-  if (c->request_writer_ < 0) return absl::InternalError("cannot create the request writer");
-  c->reply_reader_ = dds_create_reader(pp, c->reply_topic_, dds::ReaderQos(qos, user_data).get(), nullptr);
-  if (c->reply_reader_ < 0) return absl::InternalError("cannot create the reply reader");
-  c->reply_condition_ = dds_create_readcondition(c->reply_reader_, DDS_ANY_STATE);
-  c->reply_waitset_ = dds_create_waitset(pp);
-  if (c->reply_condition_ < 0 || c->reply_waitset_ < 0 ||
-      dds_waitset_attach(c->reply_waitset_, c->reply_condition_, 0) < 0) {
+  c->request_writer_ = Entity(dds_create_writer(pp, c->request_topic_.get(), WriterQos(qos, user_data).get(), nullptr));
+  if (!c->request_writer_.valid()) return absl::InternalError("cannot create the request writer");
+  c->reply_reader_ = Entity(dds_create_reader(pp, c->reply_topic_.get(), ReaderQos(qos, user_data).get(), nullptr));
+  if (!c->reply_reader_.valid()) return absl::InternalError("cannot create the reply reader");
+  c->reply_condition_ = Entity(dds_create_readcondition(c->reply_reader_.get(), DDS_ANY_STATE));
+  c->reply_waitset_ = Entity(dds_create_waitset(pp));
+  if (!c->reply_condition_.valid() || !c->reply_waitset_.valid() ||
+      dds_waitset_attach(c->reply_waitset_.get(), c->reply_condition_.get(), 0) < 0) {
     return absl::InternalError("cannot wait for replies");
   }
-  auto gid = dds::EntityGid(c->request_writer_);
-  if (!gid.ok()) return gid.status();
-  c->guid_ = GuidOf(*gid);
+  KESTRUN_ASSIGN_OR_RETURN(auto gid, EntityGid(c->request_writer_.get()));
+  c->guid_ = GuidOf(gid);
   return c;
 }
 
-ServiceClient::~ServiceClient() {
-  for (dds_entity_t e : {reply_waitset_, reply_condition_, reply_reader_, request_writer_, request_topic_, reply_topic_}) {
-    if (e > 0) dds_delete(e);
-  }
-}
+ServiceClient::~ServiceClient() = default;
 
 bool ServiceClient::WaitForService(absl::Duration timeout) {
   const absl::Time deadline = absl::Now() + timeout;
   while (true) {
-    const std::set<std::string> readers = MatchedServiceIds(request_writer_, /*entity_is_writer=*/true);
-    for (const std::string& id : MatchedServiceIds(reply_reader_, /*entity_is_writer=*/false)) {
+    const std::set<std::string> readers = MatchedServiceIds(request_writer_.get(), /*entity_is_writer=*/true);
+    for (const std::string& id : MatchedServiceIds(reply_reader_.get(), /*entity_is_writer=*/false)) {
       if (readers.count(id) > 0) return true;
     }
     if (absl::Now() >= deadline) return false;
@@ -97,9 +93,8 @@ bool ServiceClient::WaitForService(absl::Duration timeout) {
 
 absl::StatusOr<int64_t> ServiceClient::SendRequest(const void* request) {
   const int64_t seq = next_seq.fetch_add(1);
-  auto bytes = cdr::Serialize(*type_support_->members->request, cdr::RequestHeader{guid_, seq}, request);
-  if (!bytes.ok()) return bytes.status();
-  if (auto st = dds::WriteRaw(request_writer_, *bytes); !st.ok()) return st;
+  KESTRUN_ASSIGN_OR_RETURN(auto bytes, cdr::Serialize(*type_support_->members->request, cdr::RequestHeader{guid_, seq}, request));
+  KESTRUN_RETURN_IF_ERROR(WriteRaw(request_writer_.get(), bytes));
   return seq;
 }
 
@@ -107,13 +102,12 @@ absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::D
   const absl::Time deadline = absl::Now() + timeout;
   while (true) {
     while (true) {
-      auto taken = dds::TakeRaw(reply_reader_);
-      if (!taken.ok()) return taken.status();
-      if (!taken->has_value()) break;
-      if (!(*taken)->info.valid_data) continue;
-      auto header = cdr::ReadRequestHeader((*taken)->bytes);
+      KESTRUN_ASSIGN_OR_RETURN(auto taken, TakeRaw(reply_reader_.get()));
+      if (!taken.has_value()) break;
+      if (!taken->info.valid_data) continue;
+      auto header = cdr::ReadRequestHeader(taken->bytes);
       if (!header.ok() || header->guid != guid_) continue;
-      replies_[header->seq] = std::move((*taken)->bytes);
+      replies_[header->seq] = std::move(taken->bytes);
     }
     auto it = replies_.find(seq);
     if (it != replies_.end()) {
@@ -126,7 +120,7 @@ absl::Status ServiceClient::WaitForResponse(int64_t seq, void* response, absl::D
     if (left <= absl::ZeroDuration()) {
       return absl::DeadlineExceededError(absl::StrCat("no reply to request ", seq));
     }
-    dds_waitset_wait(reply_waitset_, nullptr, 0, absl::ToInt64Nanoseconds(left));
+    dds_waitset_wait(reply_waitset_.get(), nullptr, 0, absl::ToInt64Nanoseconds(left));
   }
 }
 
@@ -134,22 +128,21 @@ absl::StatusOr<int64_t> ServiceClient::SendRequest(const types::ServiceTypeSuppo
                                                    const types::Message& request) {
   if (type_support.TypeSupport() != type_support_) return absl::InvalidArgumentError("not this service's type");
   const types::MessageTypeSupport& ts = type_support.Request();
-  void* c_request = ts.PrepareMemory();
-  ts.AsCStruct(c_request, request);
-  absl::StatusOr<int64_t> seq = SendRequest(c_request);
-  ts.ReleaseMemory(c_request);
-  return seq;
+  const types::CRecord c_request(ts);
+  if (c_request.get() == nullptr) return absl::ResourceExhaustedError("cannot send a request: out of memory");
+  ts.AsCStruct(c_request.get(), request);
+  return SendRequest(c_request.get());
 }
 
 absl::Status ServiceClient::WaitForResponse(const types::ServiceTypeSupport& type_support, int64_t seq,
                                             types::Message& response, absl::Duration timeout) {
   if (type_support.TypeSupport() != type_support_) return absl::InvalidArgumentError("not this service's type");
   const types::MessageTypeSupport& ts = type_support.Response();
-  void* c_response = ts.PrepareMemory();
-  absl::Status st = WaitForResponse(seq, c_response, timeout);
-  if (st.ok()) ts.FromCStruct(response, c_response);
-  ts.ReleaseMemory(c_response);
-  return st;
+  const types::CRecord c_response(ts);
+  if (c_response.get() == nullptr) return absl::ResourceExhaustedError("cannot take a reply: out of memory");
+  KESTRUN_RETURN_IF_ERROR(WaitForResponse(seq, c_response.get(), timeout));
+  ts.FromCStruct(response, c_response.get());
+  return absl::OkStatus();
 }
 
-}  // namespace kestrun::ros::testing
+}  // namespace kestrun::ros::dds
