@@ -11,12 +11,17 @@
 
 namespace kestrun::orm::testing {
 
-// Two identifiers as text-format byte strings and as the literals that a
-// condition writes for them.
+// Identifiers as text-format byte strings and as the literals that a
+// condition writes for them; each filter field of a case gets its own, so
+// that a condition built from the wrong field shows.
 inline constexpr char kIdA[] = R"("ABCDEFGHIJKLMNOP")";
 inline constexpr char kLiteralA[] = "0x4142434445464748494A4B4C4D4E4F50";
 inline constexpr char kIdB[] = R"("\000\001\002\003\004\005\006\007\010\011\012\013\014\015\016\377")";
 inline constexpr char kLiteralB[] = "0x000102030405060708090A0B0C0D0EFF";
+inline constexpr char kIdC[] = R"("QRSTUVWXYZ012345")";
+inline constexpr char kLiteralC[] = "0x5152535455565758595A303132333435";
+inline constexpr char kIdD[] = R"("abcdefghijklmnop")";
+inline constexpr char kLiteralD[] = "0x6162636465666768696A6B6C6D6E6F70";
 
 inline Bytes BytesA() { return Bytes{"ABCDEFGHIJKLMNOP"}; }
 inline Bytes BytesB() {

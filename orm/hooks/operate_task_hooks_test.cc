@@ -11,8 +11,10 @@ namespace {
 using ::kestrun::orm::testing::ExpectConditions;
 using ::kestrun::orm::testing::kIdA;
 using ::kestrun::orm::testing::kIdB;
+using ::kestrun::orm::testing::kIdC;
 using ::kestrun::orm::testing::kLiteralA;
 using ::kestrun::orm::testing::kLiteralB;
+using ::kestrun::orm::testing::kLiteralC;
 using std::string;
 
 TEST(BeforeListTask, AppendsConditionsInOrder) {
@@ -21,10 +23,10 @@ TEST(BeforeListTask, AppendsConditionsInOrder) {
       {
           {"every field",
            string("filter { NextVersion { uuid: ") + kIdA + " } CustomerId { uuid: " + kIdB +
-               " } RobotId { uuid: " + kIdA + " } ScheduleType: ScheduleTypeNormal IsDisabled: Able Name: \"lobby\" }",
+               " } RobotId { uuid: " + kIdC + " } ScheduleType: ScheduleTypeNormal IsDisabled: Able Name: \"lobby\" }",
            {{string("customer_id = ") + kLiteralB, {}},
             {string("next_version = ") + kLiteralA, {}},
-            {string("robot_id = ") + kLiteralA, {}},
+            {string("robot_id = ") + kLiteralC, {}},
             {"schedule_type = 1", {}},
             {"name LIKE ? ", {string("%lobby%")}},
             {"is_disabled = 2", {}}}},

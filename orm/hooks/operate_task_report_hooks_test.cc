@@ -16,8 +16,10 @@ using ::kestrun::orm::testing::BytesB;
 using ::kestrun::orm::testing::ExpectConditions;
 using ::kestrun::orm::testing::kIdA;
 using ::kestrun::orm::testing::kIdB;
+using ::kestrun::orm::testing::kIdC;
 using ::kestrun::orm::testing::kLiteralA;
 using ::kestrun::orm::testing::kLiteralB;
+using ::kestrun::orm::testing::kLiteralC;
 using std::string;
 
 TEST(BeforeListTaskReport, AppendsConditionsInOrder) {
@@ -26,12 +28,12 @@ TEST(BeforeListTaskReport, AppendsConditionsInOrder) {
       {
           {"every field",
            string("filter { customer_id { uuid: ") + kIdA + " } task_schedule_id { uuid: " + kIdB +
-               " } start_time { seconds: 100 nanos: 5 } finish_time { seconds: 200 } device_id { uuid: " + kIdB +
+               " } start_time { seconds: 100 nanos: 5 } finish_time { seconds: 200 } device_id { uuid: " + kIdC +
                " } device_ids { uuids { uuid: " + kIdA + " } uuids {} uuids { uuid: " + kIdB + " } } }",
            {{string("customer_id = ") + kLiteralA, {}},
             {string("task_schedule_id = ") + kLiteralB, {}},
             {"start_time > ? AND start_time < ?", {TimePoint{100, 5}, TimePoint{200, 0}}},
-            {string("device_id = ") + kLiteralB, {}},
+            {string("device_id = ") + kLiteralC, {}},
             {"device_id IN ?", {List{{BytesA(), Bytes{}, BytesB()}}}}}},
           {"no filter", "", {}},
           {"empty filter", "filter {}", {}},

@@ -12,8 +12,12 @@ namespace {
 using ::kestrun::orm::testing::ExpectConditions;
 using ::kestrun::orm::testing::kIdA;
 using ::kestrun::orm::testing::kIdB;
+using ::kestrun::orm::testing::kIdC;
+using ::kestrun::orm::testing::kIdD;
 using ::kestrun::orm::testing::kLiteralA;
 using ::kestrun::orm::testing::kLiteralB;
+using ::kestrun::orm::testing::kLiteralC;
+using ::kestrun::orm::testing::kLiteralD;
 using std::string;
 
 TEST(BeforeListTaskSchedule, AppendsConditionsInOrder) {
@@ -21,12 +25,12 @@ TEST(BeforeListTaskSchedule, AppendsConditionsInOrder) {
       BeforeListTaskSchedule,
       {
           {"every field",
-           string("filter { TaskId { uuid: ") + kIdA + " } RobotId { uuid: " + kIdB + " } NextVersion { uuid: " + kIdB +
-               " } CustomerId { uuid: " + kIdA + " } ScheduleType: ScheduleTypeNormal }",
+           string("filter { TaskId { uuid: ") + kIdA + " } RobotId { uuid: " + kIdB + " } NextVersion { uuid: " + kIdC +
+               " } CustomerId { uuid: " + kIdD + " } ScheduleType: ScheduleTypeNormal }",
            {{string("task_id = ") + kLiteralA, {}},
-            {string("next_version = ") + kLiteralB, {}},
+            {string("next_version = ") + kLiteralC, {}},
             {string("robot_id = ") + kLiteralB, {}},
-            {string("customer_id = ") + kLiteralA, {}},
+            {string("customer_id = ") + kLiteralD, {}},
             {"schedule_type = ?", {int64_t{1}}}}},
           {"no filter", "", {}},
           // No value stands for any schedule type: an unset one binds 0.
