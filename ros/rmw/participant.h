@@ -52,7 +52,7 @@ class Participant {
   absl::StatusOr<GraphPublisher*> graph();
 
  private:
-  Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid);
+  Participant(uint32_t domain_id, Entity handle, const Gid& gid);
 
   const uint32_t domain_id_;
   Entity handle_;
