@@ -15,6 +15,7 @@
 #include "robot_libs/log/log_capture.h"
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/participant.h"
 #include "ros/rmw/raw_type.h"
@@ -295,9 +296,11 @@ TEST_F(LocalServerTest, MalformedRequestsAreDroppedAndLoggedAtDebugLevel) {
   auto topic = dds::CreateRawTopic(participant->handle(), dds::RequestTopicName("/fragile"),
                                    "kestrun_test::srv::dds_::CloudInfer_Request_");
   ASSERT_TRUE(topic.ok());
-  const dds_entity_t writer = dds_create_writer(participant->handle(), *topic,
-                                                dds::WriterQos(QosProfile::ServicesDefault(), "").get(), nullptr);
-  ASSERT_GT(writer, 0);
+  const dds::Entity topic_owner(*topic);
+  const dds::Entity writer_owner(dds_create_writer(participant->handle(), *topic,
+                                                   dds::WriterQos(QosProfile::ServicesDefault(), "").get(), nullptr));
+  ASSERT_TRUE(writer_owner.valid());
+  const dds::Entity::Handle writer = writer_owner.get();
   base::testing::WaitUntil([&] { return dds_get_matched_subscriptions(writer, nullptr, 0) >= 1; }, kPatience);
   const std::vector<std::vector<uint8_t>> garbage = {
       {0x00, 0x01, 0x00, 0x00, 0x01, 0x02},                                   // header cut short
@@ -321,7 +324,6 @@ TEST_F(LocalServerTest, MalformedRequestsAreDroppedAndLoggedAtDebugLevel) {
   EXPECT_TRUE(WaitForDebugLog("dropping a request on /fragile: malformed CDR sample: unsupported encapsulation"));
   std::lock_guard<std::mutex> lock(mu);
   EXPECT_EQ(handled, std::vector<std::string>{"valid"});
-  dds_delete(writer);
 }
 
 TEST_F(ServiceTest, CreationFailsForInvalidNames) {
