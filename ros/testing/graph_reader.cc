@@ -34,9 +34,8 @@ absl::StatusOr<GraphSample> Decode(dds_entity_t reader, const dds::TakenSample& 
     out.nodes.push_back(
         GraphNode{Text(n.node_namespace), Text(n.node_name), Gids(n.reader_gid_seq), Gids(n.writer_gid_seq)});
   }
-  if (dds_builtintopic_endpoint_t* ep = dds_get_matched_publication_data(reader, taken.info.publication_handle)) {
+  if (const dds::EndpointDataPtr ep{dds_get_matched_publication_data(reader, taken.info.publication_handle)}) {
     std::memcpy(out.writer_participant.data(), ep->participant_key.v, 16);
-    dds_builtintopic_free_endpoint(ep);
   }
   return out;
 }
