@@ -24,6 +24,7 @@
 #include "ros/rmw/service_client.h"
 #include "ros/testing/test_messages.h"
 #include "ros/testing/test_types.h"
+#include "ros/types/types.h"
 
 namespace kestrun::ros {
 namespace {
@@ -39,22 +40,19 @@ const rosidl_service_type_support_t* const kInfer = &kestrun_test__srv__CloudInf
 // C records of the test service, owned.
 struct CRequest {
   CRequest(const std::string& task_type, const std::string& params)
-      : p(static_cast<kestrun_test__srv__CloudInfer_Request*>(
-            ros_message_create(&kestrun_test__srv__CloudInfer_Request__members))) {
+      : record(testing::InferRequestTypeSupport), p(record.as<kestrun_test__srv__CloudInfer_Request>()) {
     rosidl_runtime_c__String__assignn(&p->task_type, task_type.data(), task_type.size());
     rosidl_runtime_c__String__assignn(&p->params, params.data(), params.size());
   }
-  ~CRequest() { ros_message_destroy(&kestrun_test__srv__CloudInfer_Request__members, p); }
+  types::CRecord record;
   kestrun_test__srv__CloudInfer_Request* p;
 };
 
 struct CResponse {
-  CResponse()
-      : p(static_cast<kestrun_test__srv__CloudInfer_Response*>(
-            ros_message_create(&kestrun_test__srv__CloudInfer_Response__members))) {}
-  ~CResponse() { ros_message_destroy(&kestrun_test__srv__CloudInfer_Response__members, p); }
+  CResponse() : record(testing::InferResponseTypeSupport), p(record.as<kestrun_test__srv__CloudInfer_Response>()) {}
   std::string reason() const { return std::string(p->reason.data, p->reason.size); }
   std::string params() const { return std::string(p->params.data, p->params.size); }
+  types::CRecord record;
   kestrun_test__srv__CloudInfer_Response* p;
 };
 
