@@ -51,7 +51,9 @@ struct ParticipantEntitiesInfoRecord {
 extern const ros_MessageMembers kParticipantEntitiesInfoMembers;
 
 struct ParticipantEntitiesInfoDeleter {
-  void operator()(ParticipantEntitiesInfoRecord* rec) const { ros_message_destroy(&kParticipantEntitiesInfoMembers, rec); }
+  void operator()(ParticipantEntitiesInfoRecord* rec) const {
+    ros_message_destroy(&kParticipantEntitiesInfoMembers, rec);
+  }
 };
 using ParticipantEntitiesInfoPtr = std::unique_ptr<ParticipantEntitiesInfoRecord, ParticipantEntitiesInfoDeleter>;
 
