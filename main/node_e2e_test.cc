@@ -27,6 +27,7 @@
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/log/log.h"
 #include "robot_libs/log/log_testing.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/qos.h"
 #include "ros/rmw/raw_type.h"
@@ -412,9 +413,11 @@ TEST_F(NodeEndToEnd, DropsMalformedSamplesAndLogsThemAtDebugLevel) {
   auto topic = ros::dds::CreateRawTopic(pp, ros::dds::RequestTopicName(node_->service()),
                                         ros::dds::DdsTypeName(*members.request));
   ASSERT_TRUE(topic.ok()) << topic.status();
-  const dds_entity_t writer =
-      dds_create_writer(pp, *topic, ros::dds::WriterQos(ros::QosProfile::ServicesDefault(), "").get(), nullptr);
-  ASSERT_GT(writer, 0);
+  const ros::dds::Entity topic_owner(*topic);
+  ros::dds::Entity writer_owner(
+      dds_create_writer(pp, *topic, ros::dds::WriterQos(ros::QosProfile::ServicesDefault(), "").get(), nullptr));
+  ASSERT_TRUE(writer_owner.valid());
+  const ros::dds::Entity::Handle writer = writer_owner.get();
   ASSERT_TRUE(WaitUntil([&] { return dds_get_matched_subscriptions(writer, nullptr, 0) >= 1; }));
   const std::vector<uint8_t> cut_short = {0x00, 0x01, 0x00, 0x00, 0x01, 0x02};
   ASSERT_TRUE(ros::dds::WriteRaw(writer, cut_short).ok());
@@ -424,7 +427,7 @@ TEST_F(NodeEndToEnd, DropsMalformedSamplesAndLogsThemAtDebugLevel) {
   auto reply = Call(*client, InferRequest("vlm", ""));
   ASSERT_TRUE(reply.ok()) << reply.status();
   EXPECT_EQ(reply->reason, "fine");
-  dds_delete(writer);
+  writer_owner.Reset();
 
   if (!NodeLogsToStderr()) return;
   const std::string want = "dropping a request on " + node_->service() + ": malformed CDR sample";

@@ -15,6 +15,7 @@
 #include "robot_libs/log/log_capture.h"
 #include "ros/rcl/context.h"
 #include "ros/rcl/node.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/participant.h"
 #include "ros/rmw/raw_type.h"
@@ -23,6 +24,7 @@
 #include "ros/rmw/service_client.h"
 #include "ros/testing/test_messages.h"
 #include "ros/testing/test_types.h"
+#include "ros/types/types.h"
 
 namespace kestrun::ros {
 namespace {
@@ -38,22 +40,19 @@ const rosidl_service_type_support_t* const kInfer = &kestrun_test__srv__CloudInf
 // C records of the test service, owned.
 struct CRequest {
   CRequest(const std::string& task_type, const std::string& params)
-      : p(static_cast<kestrun_test__srv__CloudInfer_Request*>(
-            ros_message_create(&kestrun_test__srv__CloudInfer_Request__members))) {
+      : record(testing::InferRequestTypeSupport), p(record.as<kestrun_test__srv__CloudInfer_Request>()) {
     rosidl_runtime_c__String__assignn(&p->task_type, task_type.data(), task_type.size());
     rosidl_runtime_c__String__assignn(&p->params, params.data(), params.size());
   }
-  ~CRequest() { ros_message_destroy(&kestrun_test__srv__CloudInfer_Request__members, p); }
+  types::CRecord record;
   kestrun_test__srv__CloudInfer_Request* p;
 };
 
 struct CResponse {
-  CResponse()
-      : p(static_cast<kestrun_test__srv__CloudInfer_Response*>(
-            ros_message_create(&kestrun_test__srv__CloudInfer_Response__members))) {}
-  ~CResponse() { ros_message_destroy(&kestrun_test__srv__CloudInfer_Response__members, p); }
+  CResponse() : record(testing::InferResponseTypeSupport), p(record.as<kestrun_test__srv__CloudInfer_Response>()) {}
   std::string reason() const { return std::string(p->reason.data, p->reason.size); }
   std::string params() const { return std::string(p->params.data, p->params.size); }
+  types::CRecord record;
   kestrun_test__srv__CloudInfer_Response* p;
 };
 
@@ -295,9 +294,11 @@ TEST_F(LocalServerTest, MalformedRequestsAreDroppedAndLoggedAtDebugLevel) {
   auto topic = dds::CreateRawTopic(participant->handle(), dds::RequestTopicName("/fragile"),
                                    "kestrun_test::srv::dds_::CloudInfer_Request_");
   ASSERT_TRUE(topic.ok());
-  const dds_entity_t writer = dds_create_writer(participant->handle(), *topic,
-                                                dds::WriterQos(QosProfile::ServicesDefault(), "").get(), nullptr);
-  ASSERT_GT(writer, 0);
+  const dds::Entity topic_owner(*topic);
+  const dds::Entity writer_owner(dds_create_writer(participant->handle(), *topic,
+                                                   dds::WriterQos(QosProfile::ServicesDefault(), "").get(), nullptr));
+  ASSERT_TRUE(writer_owner.valid());
+  const dds::Entity::Handle writer = writer_owner.get();
   base::testing::WaitUntil([&] { return dds_get_matched_subscriptions(writer, nullptr, 0) >= 1; }, kPatience);
   const std::vector<std::vector<uint8_t>> garbage = {
       {0x00, 0x01, 0x00, 0x00, 0x01, 0x02},                                   // header cut short
@@ -321,7 +322,6 @@ TEST_F(LocalServerTest, MalformedRequestsAreDroppedAndLoggedAtDebugLevel) {
   EXPECT_TRUE(WaitForDebugLog("dropping a request on /fragile: malformed CDR sample: unsupported encapsulation"));
   std::lock_guard<std::mutex> lock(mu);
   EXPECT_EQ(handled, std::vector<std::string>{"valid"});
-  dds_delete(writer);
 }
 
 TEST_F(ServiceTest, CreationFailsForInvalidNames) {

@@ -285,14 +285,6 @@ TEST(CdrMessages, EmptyMessageIsOneByte) {
   }
 }
 
-kestrun_test__srv__CloudInfer_Request* NewRequest(const char* task_type, const char* params) {
-  auto* req = static_cast<kestrun_test__srv__CloudInfer_Request*>(
-      ros_message_create(&kestrun_test__srv__CloudInfer_Request__members));
-  rosidl_runtime_c__String__assign(&req->task_type, task_type);
-  rosidl_runtime_c__String__assign(&req->params, params);
-  return req;
-}
-
 const Bytes kCloudInferRequest = {
     0x00, 0x01, 0x00, 0x00,                          // encapsulation
     0xd9, 0x3c, 0x7b, 0xe5, 0xa6, 0x78, 0x9c, 0x4b,  // guid
@@ -304,10 +296,12 @@ const Bytes kCloudInferRequest = {
 };
 
 TEST(CdrService, CloudInferRequestMatchesKnownBytes) {
-  auto* req = NewRequest("dirt", "");
+  Record rec(kestrun_test__srv__CloudInfer_Request__members);
+  auto* req = rec.as<kestrun_test__srv__CloudInfer_Request>();
+  rosidl_runtime_c__String__assign(&req->task_type, "dirt");
+  rosidl_runtime_c__String__assign(&req->params, "");
   RequestHeader header{0x4b9c78a6e57b3cd9u, 5};
   auto bytes = Serialize(kestrun_test__srv__CloudInfer_Request__members, header, req);
-  ros_message_destroy(&kestrun_test__srv__CloudInfer_Request__members, req);
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(bytes->size(), 40u);
   EXPECT_THAT(*bytes, ElementsAreArray(kCloudInferRequest));

@@ -171,18 +171,16 @@ TEST_F(NodeTest, DiscoveryInfoOfAPeerNode) {
   // The service's endpoints as discovery reports them.
   dds_instance_handle_t handle;
   ASSERT_EQ(dds_get_matched_subscriptions((*client)->request_writer(), &handle, 1), 1);
-  dds_builtintopic_endpoint_t* request_reader = dds_get_matched_subscription_data((*client)->request_writer(), handle);
+  const dds::EndpointDataPtr request_reader(dds_get_matched_subscription_data((*client)->request_writer(), handle));
   ASSERT_NE(request_reader, nullptr);
   ASSERT_EQ(dds_get_matched_publications((*client)->reply_reader(), &handle, 1), 1);
-  dds_builtintopic_endpoint_t* reply_writer = dds_get_matched_publication_data((*client)->reply_reader(), handle);
+  const dds::EndpointDataPtr reply_writer(dds_get_matched_publication_data((*client)->reply_reader(), handle));
   ASSERT_NE(reply_writer, nullptr);
   const dds::Gid reader_gid = ToGid(request_reader->key);
   const dds::Gid writer_gid = ToGid(reply_writer->key);
   const dds::Gid peer_participant = ToGid(request_reader->participant_key);
   EXPECT_EQ(std::string(request_reader->type_name), "kestrun_test::srv::dds_::CloudInfer_Request_");
   EXPECT_EQ(std::string(reply_writer->type_name), "kestrun_test::srv::dds_::CloudInfer_Response_");
-  dds_builtintopic_free_endpoint(request_reader);
-  dds_builtintopic_free_endpoint(reply_writer);
 
   auto sample = (*graph)->WaitFor(
       [&](const GraphSample& s) {

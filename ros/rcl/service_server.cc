@@ -11,6 +11,7 @@
 #include "ros/cdr/cdr.h"
 #include "ros/rcl/names.h"
 #include "ros/rmw/names.h"
+#include "ros/rmw/participant.h"
 #include "ros/rmw/raw_type.h"
 
 namespace kestrun::ros {
@@ -24,11 +25,9 @@ absl::Status DdsError(const std::string& what, dds_return_t rc) {
 // nothing when that writer is no longer matched.
 std::optional<std::optional<std::string>> MatchedWriterValue(dds_entity_t reader, dds_instance_handle_t handle,
                                                              std::string_view key) {
-  dds_builtintopic_endpoint_t* ep = dds_get_matched_publication_data(reader, handle);
+  const dds::EndpointDataPtr ep(dds_get_matched_publication_data(reader, handle));
   if (ep == nullptr) return std::nullopt;
-  std::optional<std::string> value = dds::UserDataValue(dds::UserData(ep->qos), key);
-  dds_builtintopic_free_endpoint(ep);
-  return value;
+  return dds::UserDataValue(dds::UserData(ep->qos), key);
 }
 
 }  // namespace
@@ -111,11 +110,9 @@ bool ServiceServer::ReplyReaderMatched(const std::string& client_id) const {
   std::vector<dds_instance_handle_t> readers(static_cast<size_t>(n));
   const dds_return_t got = dds_get_matched_subscriptions(reply_writer_.get(), readers.data(), readers.size());
   for (dds_return_t i = 0; i < got && static_cast<size_t>(i) < readers.size(); ++i) {
-    dds_builtintopic_endpoint_t* ep = dds_get_matched_subscription_data(reply_writer_.get(), readers[i]);
+    const dds::EndpointDataPtr ep(dds_get_matched_subscription_data(reply_writer_.get(), readers[i]));
     if (ep == nullptr) continue;
-    const bool same = dds::UserDataValue(dds::UserData(ep->qos), "clientid") == client_id;
-    dds_builtintopic_free_endpoint(ep);
-    if (same) return true;
+    if (dds::UserDataValue(dds::UserData(ep->qos), "clientid") == client_id) return true;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "absl/strings/str_cat.h"
 #include "robot_libs/base/status_macros.h"
@@ -64,24 +65,24 @@ const ros_MessageMembers kParticipantEntitiesInfoMembers = {
 
 absl::StatusOr<std::unique_ptr<GraphPublisher>> GraphPublisher::Create(dds_entity_t participant,
                                                                        const Gid& participant_gid) {
-  KESTRUN_ASSIGN_OR_RETURN(auto topic,
+  KESTRUN_ASSIGN_OR_RETURN(auto topic_handle,
                            CreateRawTopic(participant, kGraphTopicName, DdsTypeName(kParticipantEntitiesInfoMembers)));
+  Entity topic(topic_handle);
   QosProfile profile;
   profile.depth = 1;
   profile.durability = DurabilityPolicy::kTransientLocal;
   const QosPtr qos = WriterQos(profile, "");
-  const dds_entity_t writer = dds_create_writer(participant, topic, qos.get(), nullptr);
-  if (writer < 0) {
-    dds_delete(topic);
-    return absl::InternalError(absl::StrCat("cannot create the writer of ", kGraphTopicName, ": ", RetcodeText(writer)));
+  Entity writer(dds_create_writer(participant, topic.get(), qos.get(), nullptr));
+  if (!writer.valid()) {
+    return absl::InternalError(
+        absl::StrCat("cannot create the writer of ", kGraphTopicName, ": ", RetcodeText(writer.get())));
   }
-  return std::unique_ptr<GraphPublisher>(new GraphPublisher(writer, participant_gid));
+  return std::unique_ptr<GraphPublisher>(new GraphPublisher(std::move(topic), std::move(writer), participant_gid));
 }
 
-GraphPublisher::GraphPublisher(dds_entity_t writer, const Gid& participant_gid)
-    : writer_(writer), participant_gid_(participant_gid) {}
+GraphPublisher::GraphPublisher(Entity topic, Entity writer, const Gid& participant_gid)
+    : topic_(std::move(topic)), writer_(std::move(writer)), participant_gid_(participant_gid) {}
 
-// The topic goes with its participant.
 GraphPublisher::~GraphPublisher() = default;
 
 absl::StatusOr<GraphPublisher::NodeId> GraphPublisher::AddNode(const std::string& node_namespace,
@@ -126,7 +127,8 @@ absl::Status GraphPublisher::RemoveEndpoints(NodeId node, const std::vector<Gid>
 }
 
 absl::Status GraphPublisher::PublishLocked() {
-  auto* info = static_cast<ParticipantEntitiesInfoRecord*>(ros_message_create(&kParticipantEntitiesInfoMembers));
+  const ParticipantEntitiesInfoPtr owner = NewParticipantEntitiesInfo();
+  ParticipantEntitiesInfoRecord* const info = owner.get();
   if (info == nullptr) return absl::ResourceExhaustedError("out of memory");
   bool ok = true;
   SetGid(info->gid, participant_gid_);
@@ -147,7 +149,6 @@ absl::Status GraphPublisher::PublishLocked() {
     auto bytes = cdr::Serialize(kParticipantEntitiesInfoMembers, info);
     st = bytes.ok() ? WriteRaw(writer_.get(), *bytes) : bytes.status();
   }
-  ros_message_destroy(&kParticipantEntitiesInfoMembers, info);
   if (!st.ok()) return absl::Status(st.code(), absl::StrCat("cannot publish ", kGraphTopicName, ": ", st.message()));
   return st;
 }

@@ -50,6 +50,19 @@ struct ParticipantEntitiesInfoRecord {
 };
 extern const ros_MessageMembers kParticipantEntitiesInfoMembers;
 
+struct ParticipantEntitiesInfoDeleter {
+  void operator()(ParticipantEntitiesInfoRecord* rec) const {
+    ros_message_destroy(&kParticipantEntitiesInfoMembers, rec);
+  }
+};
+using ParticipantEntitiesInfoPtr = std::unique_ptr<ParticipantEntitiesInfoRecord, ParticipantEntitiesInfoDeleter>;
+
+// A new, empty graph record that deletes itself (null when out of memory).
+inline ParticipantEntitiesInfoPtr NewParticipantEntitiesInfo() {
+  return ParticipantEntitiesInfoPtr(
+      static_cast<ParticipantEntitiesInfoRecord*>(ros_message_create(&kParticipantEntitiesInfoMembers)));
+}
+
 inline constexpr char kGraphTopicName[] = "ros_discovery_info";
 
 class GraphPublisher {
@@ -77,9 +90,11 @@ class GraphPublisher {
     std::vector<Gid> writers;
   };
 
-  GraphPublisher(dds_entity_t writer, const Gid& participant_gid);
+  GraphPublisher(Entity topic, Entity writer, const Gid& participant_gid);
   absl::Status PublishLocked() ABSL_EXCLUSIVE_LOCKS_REQUIRED(mu_);
 
+  // The writer goes before its topic.
+  const Entity topic_;
   const Entity writer_;
   const Gid participant_gid_;
   absl::Mutex mu_;

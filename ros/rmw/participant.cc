@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "absl/strings/str_cat.h"
 #include "robot_libs/base/status_macros.h"
@@ -23,7 +24,7 @@ constexpr char kEnclave[] = "enclave=/;";
 // The domains this process created, shared by all participants in them: a
 // Cyclone domain exists once per process and id.
 struct DomainRef {
-  dds_entity_t handle = 0;  // 0: the domain was there already and is not ours
+  Entity handle;  // none: the domain was there already and is not ours
   int participants = 0;
 };
 ABSL_CONST_INIT absl::Mutex domains_mu(absl::kConstInit);
@@ -41,7 +42,7 @@ absl::Status AcquireDomain(uint32_t domain_id) {
     if (domain < 0 && domain != DDS_RETCODE_PRECONDITION_NOT_MET) {
       return absl::InternalError(absl::StrCat("cannot create DDS domain ", domain_id, ": ", RetcodeText(domain)));
     }
-    it = Domains().emplace(domain_id, DomainRef{domain > 0 ? domain : 0, 0}).first;
+    it = Domains().emplace(domain_id, DomainRef{Entity(domain > 0 ? domain : 0), 0}).first;
   }
   ++it->second.participants;
   return absl::OkStatus();
@@ -51,8 +52,7 @@ void ReleaseDomain(uint32_t domain_id) {
   absl::MutexLock lock(&domains_mu);
   auto it = Domains().find(domain_id);
   if (it == Domains().end() || --it->second.participants > 0) return;
-  if (it->second.handle > 0) dds_delete(it->second.handle);
-  Domains().erase(it);
+  Domains().erase(it);  // deletes the domain when it is ours
 }
 
 }  // namespace
@@ -77,23 +77,23 @@ absl::StatusOr<std::shared_ptr<Participant>> Participant::Create(uint32_t domain
   KESTRUN_RETURN_IF_ERROR(AcquireDomain(domain_id));
   const QosPtr qos = NewQos();
   dds_qset_userdata(qos.get(), kEnclave, std::strlen(kEnclave));
-  const dds_entity_t handle = dds_create_participant(domain_id, qos.get(), nullptr);
-  if (handle < 0) {
+  Entity handle(dds_create_participant(domain_id, qos.get(), nullptr));
+  if (!handle.valid()) {
     ReleaseDomain(domain_id);
     return absl::InternalError(
-        absl::StrCat("cannot create DDS participant in domain ", domain_id, ": ", RetcodeText(handle)));
+        absl::StrCat("cannot create DDS participant in domain ", domain_id, ": ", RetcodeText(handle.get())));
   }
-  auto gid = EntityGid(handle);
+  auto gid = EntityGid(handle.get());
   if (!gid.ok()) {
-    dds_delete(handle);
+    handle.Reset();  // the participant goes before its domain
     ReleaseDomain(domain_id);
     return gid.status();
   }
-  return std::shared_ptr<Participant>(new Participant(domain_id, handle, *gid));
+  return std::shared_ptr<Participant>(new Participant(domain_id, std::move(handle), *gid));
 }
 
-Participant::Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid)
-    : domain_id_(domain_id), handle_(handle), gid_(gid) {}
+Participant::Participant(uint32_t domain_id, Entity handle, const Gid& gid)
+    : domain_id_(domain_id), handle_(std::move(handle)), gid_(gid) {}
 
 Participant::~Participant() {
   // The graph's writer, then the participant, then (when it was the last

@@ -28,6 +28,14 @@ std::string DomainConfig(const char* localhost_only, const char* cyclonedds_uri)
 using Gid = std::array<uint8_t, 24>;
 absl::StatusOr<Gid> EntityGid(dds_entity_t entity);
 
+// Discovery data of a matched reader or writer
+// (dds_get_matched_subscription_data, dds_get_matched_publication_data),
+// freed when it goes out of scope.
+struct EndpointDataDeleter {
+  void operator()(dds_builtintopic_endpoint_t* ep) const { dds_builtintopic_free_endpoint(ep); }
+};
+using EndpointDataPtr = std::unique_ptr<dds_builtintopic_endpoint_t, EndpointDataDeleter>;
+
 class GraphPublisher;
 
 class Participant {
@@ -52,7 +60,7 @@ class Participant {
   absl::StatusOr<GraphPublisher*> graph();
 
  private:
-  Participant(uint32_t domain_id, dds_entity_t handle, const Gid& gid);
+  Participant(uint32_t domain_id, Entity handle, const Gid& gid);
 
   const uint32_t domain_id_;
   Entity handle_;

@@ -27,11 +27,10 @@ std::set<std::string> MatchedServiceIds(dds_entity_t entity, bool entity_is_writ
   const dds_return_t got = entity_is_writer ? dds_get_matched_subscriptions(entity, handles.data(), handles.size())
                                             : dds_get_matched_publications(entity, handles.data(), handles.size());
   for (dds_return_t i = 0; i < got && static_cast<size_t>(i) < handles.size(); ++i) {
-    dds_builtintopic_endpoint_t* ep = entity_is_writer ? dds_get_matched_subscription_data(entity, handles[i])
-                                                       : dds_get_matched_publication_data(entity, handles[i]);
+    const EndpointDataPtr ep(entity_is_writer ? dds_get_matched_subscription_data(entity, handles[i])
+                                              : dds_get_matched_publication_data(entity, handles[i]));
     if (ep == nullptr) continue;
     ids.insert(UserDataValue(UserData(ep->qos), "serviceid").value_or(""));
-    dds_builtintopic_free_endpoint(ep);
   }
   return ids;
 }

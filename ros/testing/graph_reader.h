@@ -10,7 +10,7 @@
 
 #include "absl/status/statusor.h"
 #include "absl/time/time.h"
-#include "dds/dds.h"
+#include "ros/rmw/entity.h"
 #include "ros/rmw/participant.h"
 
 namespace kestrun::ros::testing {
@@ -42,8 +42,9 @@ class GraphReader {
   explicit GraphReader(std::shared_ptr<dds::Participant> participant) : participant_(std::move(participant)) {}
 
   std::shared_ptr<dds::Participant> participant_;
-  dds_entity_t topic_ = 0;
-  dds_entity_t reader_ = 0;
+  // The reader goes before its topic.
+  dds::Entity topic_;
+  dds::Entity reader_;
 };
 
 }  // namespace kestrun::ros::testing
