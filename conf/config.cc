@@ -230,8 +230,8 @@ std::string ConfigText(const Config& config) {
          "}} {{{" + addr.Url + " " + (addr.IsSecure ? "true" : "false") + "}}}}";
 }
 
-absl::StatusOr<Config> LoadConfig(const std::string& path) {
-  return internal::LoadConfig(path, kSiteFilePath, kEnvsConfigPath);
+absl::StatusOr<Config> SetConfig(const std::string& path) {
+  return internal::SetConfig(path, kSiteFilePath, kEnvsConfigPath);
 }
 
 namespace internal {
@@ -244,7 +244,7 @@ absl::Status StepError(const char* step, const absl::Status& cause) {
 
 }  // namespace
 
-absl::StatusOr<Config> LoadConfig(const std::string& path, const std::string& site_path,
+absl::StatusOr<Config> SetConfig(const std::string& path, const std::string& site_path,
                                   const std::string& envs_path) {
   log::Infof("Use config file %s", path);
   Config config;

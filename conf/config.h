@@ -47,7 +47,7 @@ inline constexpr char kEnvsConfigPath[] = "/opt/ros/humble/share/kestrun/conf/en
 // the whole line that start-up logs at fatal level ("read config file fail:
 // ...", "unmarshal config file fail: ...", "read envs config file fail: ...",
 // "unmarshal envs config file fail: ...").
-absl::StatusOr<Config> LoadConfig(const std::string& path);
+absl::StatusOr<Config> SetConfig(const std::string& path);
 
 // YAML decoding of the two files; never throws.
 //
@@ -71,8 +71,8 @@ std::string ConfigText(const Config& config);
 
 namespace internal {
 
-// LoadConfig with the site and environment file paths given.
-absl::StatusOr<Config> LoadConfig(const std::string& path, const std::string& site_path,
+// SetConfig with the site and environment file paths given.
+absl::StatusOr<Config> SetConfig(const std::string& path, const std::string& site_path,
                                   const std::string& envs_path);
 
 }  // namespace internal

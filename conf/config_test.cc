@@ -231,7 +231,7 @@ class RecordingFormatter : public log::Formatter {
 
 // Gives the loader real files in a temporary directory and makes the shared
 // logger write console lines to standard error, whatever the machine.
-class LoadConfigTest : public ::testing::Test {
+class SetConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { UseConsole(); }
   void TearDown() override { UseConsole(); }
@@ -251,13 +251,13 @@ class LoadConfigTest : public ::testing::Test {
   std::vector<Logged> logged_;
 };
 
-TEST_F(LoadConfigTest, LoadsBothFilesAndReportsMissingSiteFile) {
+TEST_F(SetConfigTest, LoadsBothFilesAndReportsMissingSiteFile) {
   const std::string run = dir_.WriteFile(
       "config.yaml", "Server:\n  RunMode: Debug\n  CloudInferService: /cloud_infer\n  InferTimeoutSeconds: 30\n");
   const std::string envs = dir_.WriteFile("envs-config.yaml", "InferGateway:\n  Addr:\n    Url: gw:443\n    IsSecure: yes\n");
   const std::string site = dir_.path() + "/domain-name.yaml";
   Record();
-  absl::StatusOr<Config> loaded = internal::LoadConfig(run, site, envs);
+  absl::StatusOr<Config> loaded = internal::SetConfig(run, site, envs);
   ASSERT_TRUE(loaded.ok()) << loaded.status();
   const Config& config = *loaded;
 
@@ -274,7 +274,7 @@ TEST_F(LoadConfigTest, LoadsBothFilesAndReportsMissingSiteFile) {
                           Logged{log::Level::kInfo, "{{{Debug /cloud_infer 30}} {{{gw:443 true}}}}", "config.cc"}));
 }
 
-TEST_F(LoadConfigTest, SiteFileThatIsThereOrUnanswerableLogsNothing) {
+TEST_F(SetConfigTest, SiteFileThatIsThereOrUnanswerableLogsNothing) {
   const std::string run = dir_.WriteFile("config.yaml", "Server:\n  CloudInferService: S\n");
   const std::string envs = dir_.WriteFile("envs-config.yaml", "# nothing set\n");
   const std::string file = dir_.WriteFile("domain-name.yaml", "");
@@ -284,24 +284,24 @@ TEST_F(LoadConfigTest, SiteFileThatIsThereOrUnanswerableLogsNothing) {
     SCOPED_TRACE(site);
     logged_.clear();
     Record();
-    EXPECT_TRUE(internal::LoadConfig(run, site, envs).ok());
+    EXPECT_TRUE(internal::SetConfig(run, site, envs).ok());
     EXPECT_THAT(logged_, ElementsAre(Logged{log::Level::kInfo, "Use config file " + run, "config.cc"},
                                      Logged{log::Level::kInfo, "{{{ S 0}} {{{ false}}}}", "config.cc"}));
   }
 }
 
-TEST_F(LoadConfigTest, EachFileFillsOnlyItsOwnRecord) {
+TEST_F(SetConfigTest, EachFileFillsOnlyItsOwnRecord) {
   const std::string run = dir_.WriteFile("config.yaml", "InferGateway: {Addr: {Url: from-run, IsSecure: true}}\n");
   const std::string envs = dir_.WriteFile("envs-config.yaml", "Server: {RunMode: debug, InferTimeoutSeconds: 9}\n");
   Record();
-  absl::StatusOr<Config> config = internal::LoadConfig(run, dir_.path(), envs);
+  absl::StatusOr<Config> config = internal::SetConfig(run, dir_.path(), envs);
   ASSERT_TRUE(config.ok()) << config.status();
   EXPECT_EQ(ConfigText(*config), "{{{  0}} {{{ false}}}}");
 }
 
 // A failure stops the loading: it is returned as the whole line that
 // start-up logs at fatal level, and nothing after it is logged here.
-TEST_F(LoadConfigTest, FailuresAreReturnedAsTheFatalLine) {
+TEST_F(SetConfigTest, FailuresAreReturnedAsTheFatalLine) {
   const std::string good_run = dir_.WriteFile("config.yaml", "Server: {CloudInferService: S}\n");
   const std::string bad_run = dir_.WriteFile("bad-run.yaml", "Server:\n  InferTimeoutSeconds: ten\n");
   const std::string good_envs = dir_.WriteFile("envs-config.yaml", "InferGateway: {Addr: {Url: gw}}\n");
@@ -325,7 +325,7 @@ TEST_F(LoadConfigTest, FailuresAreReturnedAsTheFatalLine) {
     SCOPED_TRACE(c.line);
     logged_.clear();
     Record();
-    const absl::StatusOr<Config> config = internal::LoadConfig(c.run, site, c.envs);
+    const absl::StatusOr<Config> config = internal::SetConfig(c.run, site, c.envs);
     ASSERT_FALSE(config.ok());
     EXPECT_EQ(config.status().message(), c.line);
     EXPECT_THAT(logged_, ElementsAre(Logged{log::Level::kInfo, "Use config file " + c.run, "config.cc"}));
@@ -334,12 +334,12 @@ TEST_F(LoadConfigTest, FailuresAreReturnedAsTheFatalLine) {
 
 // The compiled-in paths: the environment configuration file is looked for in
 // its folder (here a private, empty one), the site file where the robot has it.
-TEST_F(LoadConfigTest, LoadConfigUsesFixedPaths) {
+TEST_F(SetConfigTest, SetConfigUsesFixedPaths) {
   if (!testing::CanUsePrivateEnvsConfig()) GTEST_SKIP() << "a private mount namespace needs root";
   ASSERT_TRUE(testing::WriteEnvsConfig(std::nullopt).ok());
   const std::string run = dir_.WriteFile("config.yaml", "");
   Record();
-  absl::StatusOr<Config> config = LoadConfig(run);
+  absl::StatusOr<Config> config = SetConfig(run);
   EXPECT_EQ(config.status().message(),
             "read envs config file fail: open /opt/ros/humble/share/kestrun/conf/envs-config.yaml: no such file or "
             "directory");
@@ -355,7 +355,7 @@ TEST_F(LoadConfigTest, LoadConfigUsesFixedPaths) {
 
   logged_.clear();
   ASSERT_TRUE(testing::WriteEnvsConfig("InferGateway: {Addr: {Url: 'gw:1', IsSecure: false}}\n").ok());
-  config = LoadConfig(run);
+  config = SetConfig(run);
   ASSERT_TRUE(config.ok()) << config.status();
   EXPECT_EQ(config->EnvsConfig.InferGateway.Addr.Url, "gw:1");
 }

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   }
 
   // The loader's own fatal lines carry no error code.
-  const absl::StatusOr<kestrun::conf::Config> config = kestrun::conf::LoadConfig(command_line.config_path);
+  const absl::StatusOr<kestrun::conf::Config> config = kestrun::conf::SetConfig(command_line.config_path);
   if (!config.ok()) log::Fatalf("%s", std::string(config.status().message()));
   const kestrun::conf::ServerConfig& server = config->RunConfig.Server;
 
