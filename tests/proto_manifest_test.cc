@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "proto_manifest.h"
+#include "robot_libs/base/file.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ TEST(ProtoManifest, CompiledSchemasMatchTheirManifests) {
   const auto* pool = google::protobuf::DescriptorPool::generated_pool();
   for (const fs::path& path : Manifests()) {
     SCOPED_TRACE(path.filename().string());
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << "cannot read " << path;
-    const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const absl::StatusOr<std::string> read = kestrun::base::ReadWholeFile(path.string());
+    ASSERT_TRUE(read.ok()) << read.status();
+    const std::string& expected = *read;
 
     std::string actual;
     for (const std::string& line : Lines(expected)) {

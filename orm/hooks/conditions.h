@@ -15,12 +15,12 @@ inline std::string IdEquals(const char* column, const ::utils::UUID& id) {
   return std::string(column) + " = " + IdLiteral(id);
 }
 
+inline constexpr char kNotDeleted[] = "deleted_at IS NULL";
+
 // Rows with the deletion time set, or rows without it.
 inline Query WhereDeleted(const Query& query, bool deleted) {
-  return query.Where(deleted ? "NOT (deleted_at IS NULL)" : "deleted_at IS NULL");
+  return query.Where(deleted ? "NOT (deleted_at IS NULL)" : kNotDeleted);
 }
-
-inline constexpr char kNotDeleted[] = "deleted_at IS NULL";
 
 }  // namespace kestrun::orm::hooks
 

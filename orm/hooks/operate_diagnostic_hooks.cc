@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "absl/strings/str_format.h"
+#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 #include "robot_libs/ormtype/uuid.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::IdLiteral;
+using ::kestrun::orm::hooks::IdEquals;
 using ::kestrun::orm::TimeValue;
 
 // Failure level and module filters are plain numbers; this one stands for
@@ -40,9 +41,9 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListDiagEventInfo(const ListDiagEven
   if (f.device_ids().uuids_size() > 0) {
     query = query.Where("device_id IN ?", {::kestrun::orm::IdList(f.device_ids().uuids())});
   }
-  if (f.has_device_id()) query = query.Where(absl::StrFormat("device_id = %s", IdLiteral(f.device_id())));
+  if (f.has_device_id()) query = query.Where(IdEquals("device_id", f.device_id()));
   query = query.Where(absl::StrFormat("failure_type = %d", f.failure_type()));
-  if (f.has_customerid()) query = query.Where(absl::StrFormat("customer_id = %s", IdLiteral(f.customerid())));
+  if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
   if (f.has_last_diag_event_time()) {
     query = query.Where("create_time >= ?", {TimeValue(f.last_diag_event_time())});
   }
@@ -60,7 +61,7 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListDiagEventInfo(const ListDiagEven
     if (std::optional<::kestrun::ormtype::UUID> id = SearchedId(f.search())) {
       ::utils::UUID literal;
       literal.set_uuid(id->MarshalBinary());
-      query = query.Where(absl::StrFormat("device_id = %s", IdLiteral(literal)));
+      query = query.Where(IdEquals("device_id", literal));
     } else {
       const std::string pattern = ::kestrun::orm::Pattern(f.search());
       query = query.Where("device_name LIKE ? OR event_desc LIKE ? OR CAST(event_id AS CHAR) LIKE ?",
@@ -76,7 +77,7 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListLastDiagEventTime(const ListLast
                                                                   ::kestrun::orm::Query query) {
   if (!request.has_filter()) return query;
   const ListLastDiagEventTimeReqFilter& f = request.filter();
-  if (f.has_device_id()) query = query.Where(absl::StrFormat("device_id = %s", IdLiteral(f.device_id())));
+  if (f.has_device_id()) query = query.Where(IdEquals("device_id", f.device_id()));
   // `limit` bounds nothing here.
   return query.Where(absl::StrFormat("type = %d", f.failure_type()));
 }

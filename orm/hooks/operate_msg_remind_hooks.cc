@@ -1,18 +1,19 @@
 #include "orm/hooks/operate_msg_remind_hooks.h"
 
 #include "absl/strings/str_format.h"
+#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
-using ::kestrun::orm::IdLiteral;
+using ::kestrun::orm::hooks::IdEquals;
 
 absl::StatusOr<::kestrun::orm::Query> BeforeListSmsTemplate(const ListSmsTemplateReq& request,
                                                             const ::kestrun::orm::Context& ctx,
                                                             ::kestrun::orm::Query query) {
   if (!request.has_filter()) return query;
   const ListSmsTemplateReqFilter& f = request.filter();
-  if (f.has_customer_id()) query = query.Where(absl::StrFormat("customer_id = %s", IdLiteral(f.customer_id())));
+  if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
   if (!f.template_id().empty()) query = query.Where("template_id = ?", {f.template_id()});
   return query;
 }
@@ -21,7 +22,7 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListMsgDefinition(const ListMsgDefin
                                                               const ::kestrun::orm::Context& ctx,
                                                               ::kestrun::orm::Query query) {
   if (request.has_filter() && request.filter().has_customer_id()) {
-    query = query.Where(absl::StrFormat("customer_id = %s", IdLiteral(request.filter().customer_id())));
+    query = query.Where(IdEquals("customer_id", request.filter().customer_id()));
   }
   return query.Where("deleted = 0");
 }
@@ -31,7 +32,7 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListNotifyConfig(const ListNotifyCon
                                                              ::kestrun::orm::Query query) {
   if (request.has_filter()) {
     const ListNotifyConfigReqFilter& f = request.filter();
-    if (f.has_customer_id()) query = query.Where(absl::StrFormat("customer_id = %s", IdLiteral(f.customer_id())));
+    if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
     if (!f.device_id().empty()) query = query.Where("device_id = ?", {f.device_id()});
   }
   return query.Where("deleted = 0");

@@ -1,11 +1,12 @@
 #include "orm/hooks/operate_sub_task_hooks.h"
 
 #include "absl/strings/str_format.h"
+#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
-using ::kestrun::orm::IdLiteral;
+using ::kestrun::orm::hooks::IdEquals;
 
 absl::StatusOr<::kestrun::orm::Query> BeforeListSubTask(const ListSubTaskReq& request,
                                                         const ::kestrun::orm::Context& ctx,
@@ -14,8 +15,8 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListSubTask(const ListSubTaskReq& re
   const ListSubTaskReqFilter& f = request.filter();
   // A present list without identifiers matches no row: "(NULL)".
   if (f.has_ids()) query = query.Where("id in (?)", {::kestrun::orm::IdList(f.ids().uuids())});
-  if (f.has_zoneid()) query = query.Where(absl::StrFormat("zone_id = %s", IdLiteral(f.zoneid())));
-  if (f.has_nextversion()) query = query.Where(absl::StrFormat("next_version = %s", IdLiteral(f.nextversion())));
+  if (f.has_zoneid()) query = query.Where(IdEquals("zone_id", f.zoneid()));
+  if (f.has_nextversion()) query = query.Where(IdEquals("next_version", f.nextversion()));
   return query;
 }
 

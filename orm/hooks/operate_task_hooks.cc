@@ -1,19 +1,21 @@
 #include "orm/hooks/operate_task_hooks.h"
 
 #include "absl/strings/str_format.h"
+#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
-using ::kestrun::orm::IdLiteral;
+using ::kestrun::orm::hooks::IdEquals;
+using ::kestrun::orm::hooks::WhereDeleted;
 
 absl::StatusOr<::kestrun::orm::Query> BeforeListTask(const ListTaskReq& request, const ::kestrun::orm::Context& ctx,
                                                      ::kestrun::orm::Query query) {
   if (!request.has_filter()) return query;
   const ListTaskReqFilter& f = request.filter();
-  if (f.has_customerid()) query = query.Where(absl::StrFormat("customer_id = %s", IdLiteral(f.customerid())));
-  if (f.has_nextversion()) query = query.Where(absl::StrFormat("next_version = %s", IdLiteral(f.nextversion())));
-  if (f.has_robotid()) query = query.Where(absl::StrFormat("robot_id = %s", IdLiteral(f.robotid())));
+  if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
+  if (f.has_nextversion()) query = query.Where(IdEquals("next_version", f.nextversion()));
+  if (f.has_robotid()) query = query.Where(IdEquals("robot_id", f.robotid()));
   // ScheduleTypeUnknow stands for any schedule type; an unset one selects
   // immediate tasks.
   if (f.scheduletype() != ScheduleTypeUnknow) {
@@ -29,9 +31,9 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListSubTaskRelation(const ListSubTas
                                                                 ::kestrun::orm::Query query) {
   if (!request.has_filter()) return query;
   const ListSubTaskRelationReqFilter& f = request.filter();
-  if (f.has_task_id()) query = query.Where(absl::StrFormat("task_id = %s", IdLiteral(f.task_id())));
-  if (f.has_sub_task_id()) query = query.Where(absl::StrFormat("sub_task_id = %s", IdLiteral(f.sub_task_id())));
-  return query.Where(f.isdeleted() ? "NOT (deleted_at IS NULL)" : "deleted_at IS NULL");
+  if (f.has_task_id()) query = query.Where(IdEquals("task_id", f.task_id()));
+  if (f.has_sub_task_id()) query = query.Where(IdEquals("sub_task_id", f.sub_task_id()));
+  return WhereDeleted(query, f.isdeleted());
 }
 
 }  // namespace manage_task_map

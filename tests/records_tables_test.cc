@@ -1,32 +1,41 @@
-// The generated records of the site, map, layout, transfer, board and device
-// schemas against the committed description of their tables: table names,
-// column names in order, SQL types, keys, defaults and indexes.
+// The generated records against the committed descriptions of their tables
+// (tests/data/orm_tables): table names, column names in order, SQL types,
+// keys, defaults and indexes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cloud/operate_alert.orm.h"
 #include "cloud/operate_arm_control.orm.h"
 #include "cloud/operate_board_info.orm.h"
 #include "cloud/operate_calibration_data.orm.h"
 #include "cloud/operate_compartment.orm.h"
 #include "cloud/operate_config_file.orm.h"
 #include "cloud/operate_consumable.orm.h"
+#include "cloud/operate_daily_report.orm.h"
+#include "cloud/operate_diagnostic.orm.h"
 #include "cloud/operate_edit_layout.orm.h"
 #include "cloud/operate_iot_device.orm.h"
 #include "cloud/operate_iot_vendor.orm.h"
 #include "cloud/operate_live_token.orm.h"
 #include "cloud/operate_map.orm.h"
+#include "cloud/operate_msg_remind.orm.h"
 #include "cloud/operate_poi.orm.h"
 #include "cloud/operate_robot_location.orm.h"
 #include "cloud/operate_seg.orm.h"
 #include "cloud/operate_session.orm.h"
+#include "cloud/operate_sub_task.orm.h"
+#include "cloud/operate_task.orm.h"
+#include "cloud/operate_task_report.orm.h"
+#include "cloud/operate_task_schedule.orm.h"
 #include "cloud/operate_updown_sync_task.orm.h"
+#include "cloud/operate_water_data.orm.h"
+#include "cloud/operate_work_order.orm.h"
 #include "cloud/operate_zone.orm.h"
 #include "orm/record.h"
+#include "robot_libs/base/file.h"
 
 namespace {
 
@@ -43,11 +52,23 @@ struct TablesCase {
   std::vector<std::string> blocks;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// Compares each case's blocks, separated by an empty line, with its
+// committed description; returns the number of records compared.
+size_t ExpectTables(const std::vector<TablesCase>& cases) {
+  size_t records = 0;
+  for (const TablesCase& c : cases) {
+    SCOPED_TRACE(c.stem);
+    const absl::StatusOr<std::string> want =
+        kestrun::base::ReadWholeFile(std::string(KESTRUN_ORM_TABLES_DIR) + "/" + c.stem + ".tables");
+    EXPECT_TRUE(want.ok()) << want.status();
+    if (!want.ok()) continue;
+    EXPECT_FALSE(want->empty());
+    std::string got;
+    for (const std::string& block : c.blocks) got += (got.empty() ? "" : "\n") + block;
+    EXPECT_EQ(got, *want);
+    records += c.blocks.size();
+  }
+  return records;
 }
 
 TEST(RecordsSitesTables, MatchTheCommittedDescriptions) {
@@ -76,17 +97,24 @@ TEST(RecordsSitesTables, MatchTheCommittedDescriptions) {
       {"operate_arm_control", {RECORD(m, ControlTokenORM)}},
       {"operate_consumable", {RECORD(m, ConsumableTypeORM), RECORD(m, DeviceConsumableORM)}},
   };
-  size_t records = 0;
-  for (const TablesCase& c : cases) {
-    SCOPED_TRACE(c.stem);
-    const std::string want = ReadFile(std::string(KESTRUN_ORM_TABLES_DIR) + "/" + c.stem + ".tables");
-    ASSERT_FALSE(want.empty());
-    std::string got;
-    for (const std::string& block : c.blocks) got += (got.empty() ? "" : "\n") + block;
-    EXPECT_EQ(got, want);
-    records += c.blocks.size();
-  }
-  EXPECT_EQ(records, 29u);
+  EXPECT_EQ(ExpectTables(cases), 29u);
+}
+
+TEST(RecordsTasksTables, MatchTheManifests) {
+  namespace m = manage_task_map;
+  ExpectTables({
+      {"operate_task_schedule", {RECORD(m, TaskScheduleORM)}},
+      {"operate_sub_task", {RECORD(m, SubTaskORM)}},
+      {"operate_task", {RECORD(m, TaskORM), RECORD(m, SubTaskRelationORM)}},
+      {"operate_task_report", {RECORD(m, TaskReportORM), RECORD(m, SubTaskReportORM), RECORD(m, SubTaskTraceORM)}},
+      {"operate_daily_report", {RECORD(m, DailyReportORM), RECORD(m, RobotDailyReportORM)}},
+      {"operate_work_order", {RECORD(m, WorkOrderORM)}},
+      {"operate_water_data", {RECORD(m, DirtyDetectDataORM)}},
+      {"operate_alert", {RECORD(m, AlertORM), RECORD(m, DeviceAlertTimeORM)}},
+      {"operate_diagnostic", {RECORD(m, DiagEventInfoORM), RECORD(m, LastDiagEventTimeORM)}},
+      {"operate_msg_remind",
+       {RECORD(m, SmsTemplateORM), RECORD(m, MsgDefinitionORM), RECORD(m, NotifyConfigORM), RECORD(m, NotifyRecordORM)}},
+  });
 }
 
 }  // namespace
