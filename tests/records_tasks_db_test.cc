@@ -171,11 +171,6 @@ class RecordsTasksDb : public ::testing::Test {
   std::unique_ptr<Database> db_;
 };
 
-template <typename Req>
-Req Request(const std::string& text) {
-  return Parse<Req>(text);
-}
-
 // ---------------------------------------------------------------- records
 
 TEST_F(RecordsTasksDb, EveryRecordRoundTripsThroughItsTable) {
@@ -342,7 +337,7 @@ TEST_F(RecordsTasksDb, TaskScheduleFilter) {
   Put<TaskSchedule>("Id " + U(2) + " TaskId " + U(10));
   Put<TaskSchedule>("Id " + U(3) + " TaskId " + U(11) + " ScheduleType: ScheduleTypeNormal RobotId " + U(20));
   auto list = [&](const std::string& filter) {
-    return Selected<TaskScheduleORM>(BeforeListTaskSchedule(Request<ListTaskScheduleReq>(filter), {}, {}));
+    return Selected<TaskScheduleORM>(BeforeListTaskSchedule(Parse<ListTaskScheduleReq>(filter), {}, {}));
   };
   EXPECT_EQ(list(""), Keys({1, 2, 3}));
   EXPECT_EQ(list("filter {}"), Keys({2}));
@@ -356,7 +351,7 @@ TEST_F(RecordsTasksDb, SubTaskFilter) {
   Put<SubTask>("Id " + U(2) + " ZoneID " + U(11) + " NextVersion " + U(30));
   Put<SubTask>("Id " + U(3) + " ZoneID " + U(11));
   auto list = [&](const std::string& filter) {
-    return Selected<SubTaskORM>(BeforeListSubTask(Request<ListSubTaskReq>(filter), {}, {}));
+    return Selected<SubTaskORM>(BeforeListSubTask(Parse<ListSubTaskReq>(filter), {}, {}));
   };
   EXPECT_EQ(list(""), Keys({1, 2, 3}));
   EXPECT_EQ(list("filter {}"), Keys({1, 2, 3}));
@@ -377,7 +372,7 @@ TEST_F(RecordsTasksDb, TaskFilter) {
   Put<Task>("Id " + U(2) + R"( Name: "lobbyXa" ScheduleType: ScheduleTypeNormal IsDisabled: Disabled)");
   Put<Task>("Id " + U(3) + R"( Name: "hall" ScheduleType: ScheduleTypeNormal IsDisabled: Able CustomerId )" + U(40));
   auto list = [&](const std::string& filter) {
-    return Selected<TaskORM>(BeforeListTask(Request<ListTaskReq>(filter), {}, {}));
+    return Selected<TaskORM>(BeforeListTask(Parse<ListTaskReq>(filter), {}, {}));
   };
   EXPECT_EQ(list(""), Keys({1, 2, 3}));
   EXPECT_EQ(list("filter {}"), Keys({1}));
@@ -394,7 +389,7 @@ TEST_F(RecordsTasksDb, SubTaskRelationFilterTestsTheDeletionMark) {
                        " order: 2 DeletedAt { seconds: 1700000000 }");
   Put<SubTaskRelation>("Id " + U(3) + " task_id " + U(11) + " sub_task_id " + U(20) + " order: 1");
   auto list = [&](const std::string& filter) {
-    return Selected<SubTaskRelationORM>(BeforeListSubTaskRelation(Request<ListSubTaskRelationReq>(filter), {}, {}));
+    return Selected<SubTaskRelationORM>(BeforeListSubTaskRelation(Parse<ListSubTaskRelationReq>(filter), {}, {}));
   };
   EXPECT_EQ(list(""), Keys({1, 2, 3}));
   EXPECT_EQ(list("filter {}"), Keys({1, 3}));
@@ -408,7 +403,7 @@ TEST_F(RecordsTasksDb, TaskReportFilterBoundsAreExclusive) {
   Put<TaskReport>("id " + U(2) + " start_time { seconds: 200 } device_id " + U(51));
   Put<TaskReport>("id " + U(3) + " start_time { seconds: 300 } device_id " + U(52) + " task_schedule_id " + U(60));
   auto list = [&](const std::string& filter) {
-    return Selected<TaskReportORM>(BeforeListTaskReport(Request<ListTaskReportReq>(filter), {}, {}));
+    return Selected<TaskReportORM>(BeforeListTaskReport(Parse<ListTaskReportReq>(filter), {}, {}));
   };
   EXPECT_EQ(list("filter {}"), Keys({1, 2, 3}));
   EXPECT_EQ(list("filter { start_time { seconds: 100 } finish_time { seconds: 300 } }"), Keys({2}));
@@ -428,7 +423,7 @@ TEST_F(RecordsTasksDb, SubTaskReportAndTraceFilters) {
   Put<SubTaskReport>("id " + U(2) + " task_report_id " + U(10) + " sub_task_id " + U(21));
   Put<SubTaskReport>("id " + U(3) + " task_report_id " + U(11) + " sub_task_id " + U(20));
   auto reports = [&](const std::string& filter) {
-    return Selected<SubTaskReportORM>(BeforeListSubTaskReport(Request<ListSubTaskReportReq>(filter), {}, {}));
+    return Selected<SubTaskReportORM>(BeforeListSubTaskReport(Parse<ListSubTaskReportReq>(filter), {}, {}));
   };
   EXPECT_EQ(reports("filter {}"), Keys({1, 2, 3}));
   EXPECT_EQ(reports("filter { task_report_id " + U(10) + " }"), Keys({1, 2}));
@@ -438,7 +433,7 @@ TEST_F(RecordsTasksDb, SubTaskReportAndTraceFilters) {
   Put<SubTaskTrace>("sub_task_report_id " + U(2) + " timestamp { seconds: 6 }", {"id"});
   Put<SubTaskTrace>("sub_task_report_id " + U(1) + " timestamp { seconds: 7 }", {"id"});
   auto traces = [&](const std::string& filter) {
-    absl::StatusOr<Query> query = BeforeListSubTaskTrace(Request<ListSubTaskTraceReq>(filter), {}, {});
+    absl::StatusOr<Query> query = BeforeListSubTaskTrace(Parse<ListSubTaskTraceReq>(filter), {}, {});
     EXPECT_TRUE(query.ok());
     absl::StatusOr<std::vector<SubTaskTraceORM>> rows = db::Select<SubTaskTraceORM>(*db_, *query);
     EXPECT_TRUE(rows.ok()) << rows.status();
@@ -455,7 +450,7 @@ TEST_F(RecordsTasksDb, DailyReportFiltersBoundsAreExclusive) {
   Put<DailyReport>("id " + U(2) + " customer_id " + U(40) + " start_time { seconds: 172800 }");
   Put<DailyReport>("id " + U(3) + " customer_id " + U(41) + " start_time { seconds: 172800 nanos: 1000 }");
   auto list = [&](const std::string& filter) {
-    return Selected<DailyReportORM>(BeforeListDailyReport(Request<ListDailyReportReq>(filter), {}, {}));
+    return Selected<DailyReportORM>(BeforeListDailyReport(Parse<ListDailyReportReq>(filter), {}, {}));
   };
   EXPECT_EQ(list("filter { start_time { seconds: 86400 } finish_time { seconds: 172800 nanos: 1000 } }"), Keys({2}));
   EXPECT_EQ(list("filter { customer_id " + U(40) + " start_time { seconds: 86399 } finish_time { seconds: 172801 } }"),
@@ -466,7 +461,7 @@ TEST_F(RecordsTasksDb, DailyReportFiltersBoundsAreExclusive) {
   Put<RobotDailyReport>("id " + U(2) + " robot_id " + U(51) + " daily_report_id " + U(1));
   Put<RobotDailyReport>("id " + U(3) + " robot_id " + U(50) + " daily_report_id " + U(2));
   auto robots = [&](const std::string& filter) {
-    return Selected<RobotDailyReportORM>(BeforeListRobotDailyReport(Request<ListRobotDailyReportReq>(filter), {}, {}));
+    return Selected<RobotDailyReportORM>(BeforeListRobotDailyReport(Parse<ListRobotDailyReportReq>(filter), {}, {}));
   };
   EXPECT_EQ(robots("filter { daily_report_id " + U(1) + " }"), Keys({1, 2}));
   EXPECT_EQ(robots("filter { robot_id " + U(50) + " daily_report_id " + U(2) + " }"), Keys({3}));
@@ -485,7 +480,7 @@ TEST_F(RecordsTasksDb, DiagEventInfoFilter) {
                      R"( device_name: "base2" event_desc: "x" event_id: 947 occur_time { seconds: 300 } )"
                      "create_time { seconds: 3000 } failure_type: CURRENT model: MODEL_ROBOT");
   auto list = [&](const std::string& filter) {
-    return Selected<DiagEventInfoORM>(BeforeListDiagEventInfo(Request<ListDiagEventInfoReq>(filter), {}, {}));
+    return Selected<DiagEventInfoORM>(BeforeListDiagEventInfo(Parse<ListDiagEventInfoReq>(filter), {}, {}));
   };
   EXPECT_EQ(list(""), Keys({1, 2, 3}));
   // History events of level and module 0 only.
@@ -519,7 +514,7 @@ TEST_F(RecordsTasksDb, LastDiagEventTimeFilter) {
   Put<LastDiagEventTime>("id " + U(3) + " device_id " + U(51) + " type: CURRENT");
   auto list = [&](const std::string& filter) {
     return Selected<LastDiagEventTimeORM>(
-        BeforeListLastDiagEventTime(Request<ListLastDiagEventTimeReq>(filter), {}, {}));
+        BeforeListLastDiagEventTime(Parse<ListLastDiagEventTimeReq>(filter), {}, {}));
   };
   EXPECT_EQ(list(""), Keys({1, 2, 3}));
   EXPECT_EQ(list("filter { limit: 1 }"), Keys({1}));
@@ -532,7 +527,7 @@ TEST_F(RecordsTasksDb, ReminderFiltersTestTheDeletionMark) {
   Put<SmsTemplate>("id " + U(2) + " customer_id " + U(40) + R"( template_id: "SMS_2")");
   Put<SmsTemplate>("id " + U(3) + " customer_id " + U(41) + R"( template_id: "SMS_1")");
   auto templates = [&](const std::string& filter) {
-    return Selected<SmsTemplateORM>(BeforeListSmsTemplate(Request<ListSmsTemplateReq>(filter), {}, {}));
+    return Selected<SmsTemplateORM>(BeforeListSmsTemplate(Parse<ListSmsTemplateReq>(filter), {}, {}));
   };
   EXPECT_EQ(templates("filter {}"), Keys({1, 2, 3}));
   EXPECT_EQ(templates(R"(filter { template_id: "SMS_1" })"), Keys({1, 3}));
@@ -543,7 +538,7 @@ TEST_F(RecordsTasksDb, ReminderFiltersTestTheDeletionMark) {
   Put<MsgDefinition>("id " + U(3) + " customer_id " + U(41) + " deleted: -1");
   Put<MsgDefinition>("id " + U(4) + " customer_id " + U(41));
   auto definitions = [&](const std::string& filter) {
-    return Selected<MsgDefinitionORM>(BeforeListMsgDefinition(Request<ListMsgDefinitionReq>(filter), {}, {}));
+    return Selected<MsgDefinitionORM>(BeforeListMsgDefinition(Parse<ListMsgDefinitionReq>(filter), {}, {}));
   };
   EXPECT_EQ(definitions(""), Keys({1, 4}));
   EXPECT_EQ(definitions("filter { customer_id " + U(40) + " }"), Keys({1}));
@@ -552,7 +547,7 @@ TEST_F(RecordsTasksDb, ReminderFiltersTestTheDeletionMark) {
   Put<NotifyConfig>("id " + U(2) + " customer_id " + U(40) + R"( device_id: "d1" deleted: 1)");
   Put<NotifyConfig>("id " + U(3) + " customer_id " + U(41) + R"( device_id: "d2")");
   auto configs = [&](const std::string& filter) {
-    return Selected<NotifyConfigORM>(BeforeListNotifyConfig(Request<ListNotifyConfigReq>(filter), {}, {}));
+    return Selected<NotifyConfigORM>(BeforeListNotifyConfig(Parse<ListNotifyConfigReq>(filter), {}, {}));
   };
   EXPECT_EQ(configs(""), Keys({1, 3}));
   EXPECT_EQ(configs(R"(filter { device_id: "d1" })"), Keys({1}));
@@ -562,7 +557,7 @@ TEST_F(RecordsTasksDb, ReminderFiltersTestTheDeletionMark) {
   Put<NotifyRecord>("id " + U(2) + " created_at { seconds: 200 }");
   Put<NotifyRecord>("id " + U(3) + " created_at { seconds: 300 } notified: NOTIFIED_STATUS_SMS");
   auto records = [&](const std::string& filter) {
-    return Selected<NotifyRecordORM>(BeforeListNotifyRecord(Request<ListNotifyRecordReq>(filter), {}, {}));
+    return Selected<NotifyRecordORM>(BeforeListNotifyRecord(Parse<ListNotifyRecordReq>(filter), {}, {}));
   };
   EXPECT_EQ(records(""), Keys({1, 2, 3}));
   EXPECT_EQ(records("filter {}"), Keys({1, 2}));
