@@ -8,15 +8,15 @@
 #include "conf/testing/private_envs_config.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "robot_libs/base/testing/temp_files.h"
 #include "robot_libs/log/log.h"
-#include "robot_libs/log/log_testing.h"
 
 namespace kestrun::conf {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::kestrun::log::testing::TempDir;
+using ::kestrun::base::testing::TempDir;
 
 struct RunCase {
   const char* name;

@@ -11,9 +11,9 @@
 #include "robot_libs/log/log_capture.h"
 #include "grpcpp/create_channel.h"
 #include "grpcpp/security/server_credentials.h"
+#include "robot_libs/base/testing/temp_files.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
-#include "robot_libs/log/log_testing.h"
 
 namespace kestrun::grpc_client {
 namespace {
@@ -22,7 +22,7 @@ using configure::GrpcEndpoint;
 using configure::testing::LoopbackServer;
 using configure::testing::MakeTestPki;
 using configure::testing::RefusingAddress;
-using kestrun::log::testing::TempDir;
+using base::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using testing::FakeGateway;
 using testing::GoawayGateway;

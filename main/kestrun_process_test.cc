@@ -13,8 +13,10 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "main/testing/node_process.h"
+#include "robot_libs/base/testing/process.h"
+#include "robot_libs/base/testing/temp_files.h"
+#include "robot_libs/log/console_lines.h"
 #include "robot_libs/log/log.h"
-#include "robot_libs/log/log_testing.h"
 #include "ros/testing/domains.h"
 
 namespace kestrun::node {
@@ -22,10 +24,10 @@ namespace {
 
 using log::testing::ConsoleLine;
 using log::testing::ParseConsoleLines;
-using log::testing::ProcessResult;
-using log::testing::RunProcess;
-using log::testing::SplitLines;
-using log::testing::TempDir;
+using base::testing::ProcessResult;
+using base::testing::RunProcess;
+using base::testing::SplitLines;
+using base::testing::TempDir;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 
@@ -46,7 +48,7 @@ bool NodeLogsToStderr() { return !log::IsService(); }
 ProcessResult RunNode(const std::vector<std::string>& args,
                       const std::map<std::string, std::optional<std::string>>& env_changes,
                       const std::string& cwd = "") {
-  log::testing::ChildEnvironment env(env_changes);
+  base::testing::ChildEnvironment env(env_changes);
   char** envp = env.envp();
   std::vector<std::string> argv = {kNode};
   argv.insert(argv.end(), args.begin(), args.end());

@@ -23,10 +23,11 @@
 #include "grpcpp/security/server_credentials.h"
 #include "gtest/gtest.h"
 #include "main/testing/node_process.h"
+#include "robot_libs/base/testing/process.h"
 #include "robot_libs/base/testing/wait_until.h"
 #include "robot_libs/configure/testing/loopback_server.h"
+#include "robot_libs/log/console_lines.h"
 #include "robot_libs/log/log.h"
-#include "robot_libs/log/log_testing.h"
 #include "ros/rmw/entity.h"
 #include "ros/rmw/names.h"
 #include "ros/rmw/qos.h"
@@ -149,7 +150,7 @@ class NodeEndToEnd : public ::testing::Test {
   static void TearDownTestSuite() {
     if (node_ != nullptr) {
       // No signal handling of its own: terminate ends the node at once.
-      const log::testing::ProcessResult end = node_->process().Stop(SIGTERM);
+      const base::testing::ProcessResult end = node_->process().Stop(SIGTERM);
       EXPECT_FALSE(end.exited);
       EXPECT_EQ(end.signal, SIGTERM);
     }
@@ -382,16 +383,16 @@ TEST_F(NodeEndToEnd, ServesTheNextClientAfterOneVanishedBeforeItsReply) {
   const size_t calls_before = gateway_->requests().size();
 
   // A caller in a process of its own, killed while the node waits for the gateway.
-  log::testing::ChildEnvironment env(testing::NodeEnvironment(kDomain));
+  base::testing::ChildEnvironment env(testing::NodeEnvironment(kDomain));
   char** envp = env.envp();
-  log::testing::BackgroundProcess caller({KESTRUN_CLOUD_INFER_CALL, kService, "vlm", R"({"who":"gone"})"}, [envp] {
+  base::testing::BackgroundProcess caller({KESTRUN_CLOUD_INFER_CALL, kService, "vlm", R"({"who":"gone"})"}, [envp] {
     environ = envp;
     return 0;
   });
   ASSERT_TRUE(WaitUntil([&] { return gateway_->requests().size() > calls_before || !caller.Running(); }))
       << caller.err();
   ASSERT_EQ(gateway_->requests().size(), calls_before + 1) << caller.err();
-  const log::testing::ProcessResult killed = caller.Stop(SIGKILL);
+  const base::testing::ProcessResult killed = caller.Stop(SIGKILL);
   EXPECT_EQ(killed.signal, SIGKILL);
   gate->Open();
 

@@ -15,10 +15,10 @@
 #include "robot_libs/log/log_capture.h"
 #include "grpcpp/create_channel.h"
 #include "grpcpp/security/server_credentials.h"
+#include "robot_libs/base/testing/temp_files.h"
 #include "robot_libs/configure/channel.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
-#include "robot_libs/log/log_testing.h"
 #include "ros_service/infer_params.h"
 
 namespace kestrun::ros_service {
@@ -27,7 +27,7 @@ namespace {
 using configure::testing::LoopbackServer;
 using configure::testing::MakeTestPki;
 using configure::testing::RefusingAddress;
-using kestrun::log::testing::TempDir;
+using base::testing::TempDir;
 using configure::testing::TlsServerCredentials;
 using grpc_client::testing::FakeGateway;
 using log::testing::LogCapture;

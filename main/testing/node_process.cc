@@ -64,10 +64,10 @@ absl::StatusOr<std::unique_ptr<NodeProcess>> NodeProcess::Start(const std::strin
   if (!probe.ok()) return probe.status();
 
   KESTRUN_RETURN_IF_ERROR(conf::testing::WriteEnvsConfig(PlainEnvsConfig(options.gateway_url)));
-  node->env_ = std::make_unique<log::testing::ChildEnvironment>(NodeEnvironment(options.domain));
+  node->env_ = std::make_unique<base::testing::ChildEnvironment>(NodeEnvironment(options.domain));
   char** envp = node->env_->envp();
   const char* cwd = options.default_config_path ? node->dir_.path().c_str() : nullptr;
-  node->process_ = std::make_unique<log::testing::BackgroundProcess>(argv, [envp, cwd] {
+  node->process_ = std::make_unique<base::testing::BackgroundProcess>(argv, [envp, cwd] {
     environ = envp;
     return cwd == nullptr ? 0 : ::chdir(cwd);
   });

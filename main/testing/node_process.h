@@ -15,7 +15,8 @@
 #include "absl/status/statusor.h"
 #include "absl/time/time.h"
 #include "quorin_protocol/srv/CloudInfer.hpp"
-#include "robot_libs/log/log_testing.h"
+#include "robot_libs/base/testing/process.h"
+#include "robot_libs/base/testing/temp_files.h"
 #include "ros/rmw/participant.h"
 #include "ros/testing/domain_lock.h"
 #include "ros/rmw/service_client.h"
@@ -66,7 +67,7 @@ class NodeProcess {
   NodeProcess(const NodeProcess&) = delete;
   NodeProcess& operator=(const NodeProcess&) = delete;
 
-  log::testing::BackgroundProcess& process() { return *process_; }
+  base::testing::BackgroundProcess& process() { return *process_; }
   // The path of the run configuration as the node was given it.
   const std::string& config_path() const { return config_path_; }
   // The fully-qualified service name.
@@ -81,12 +82,12 @@ class NodeProcess {
   NodeProcess() = default;
 
   std::unique_ptr<ros::testing::DomainLock> domain_lock_;  // released last
-  log::testing::TempDir dir_;
+  base::testing::TempDir dir_;
   std::string config_path_;
   std::string service_;
   std::shared_ptr<ros::dds::Participant> participant_;
-  std::unique_ptr<log::testing::ChildEnvironment> env_;
-  std::unique_ptr<log::testing::BackgroundProcess> process_;
+  std::unique_ptr<base::testing::ChildEnvironment> env_;
+  std::unique_ptr<base::testing::BackgroundProcess> process_;
 };
 
 // A CloudInfer request.

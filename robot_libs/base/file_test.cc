@@ -1,12 +1,11 @@
 #include "robot_libs/base/file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <string>
+
+#include "robot_libs/base/testing/temp_files.h"
 
 namespace kestrun::base {
 namespace {
@@ -32,13 +31,12 @@ TEST(FileError, NamesTheOperationAndPathAndMapsTheErrorNumber) {
 }
 
 TEST(ReadWholeFile, ReadsEveryByteOrSaysWhichStepFailed) {
-  char dir_template[] = "/tmp/kestrun-file-test-XXXXXX";
-  const std::string dir = ::mkdtemp(dir_template);
-  const std::string path = dir + "/data";
+  const testing::TempDir temp;
+  const std::string& dir = temp.path();
   // Larger than one read, with zero bytes inside.
   std::string content(200000, 'x');
   content[7] = '\0';
-  std::ofstream(path, std::ios::binary) << content;
+  const std::string path = temp.WriteFile("data", content);
 
   absl::StatusOr<std::string> got = ReadWholeFile(path);
   ASSERT_TRUE(got.ok()) << got.status();
@@ -46,9 +44,6 @@ TEST(ReadWholeFile, ReadsEveryByteOrSaysWhichStepFailed) {
 
   EXPECT_EQ(ReadWholeFile(dir + "/absent").status(), FileError("open", dir + "/absent", ENOENT));
   EXPECT_EQ(ReadWholeFile(dir).status(), FileError("read", dir, EISDIR));
-
-  ::unlink(path.c_str());
-  ::rmdir(dir.c_str());
 }
 
 }  // namespace

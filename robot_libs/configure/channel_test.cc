@@ -4,14 +4,14 @@
 
 #include <string>
 
+#include "robot_libs/base/testing/temp_files.h"
 #include "robot_libs/configure/testing/test_pki.h"
-#include "robot_libs/log/log_testing.h"
 
 namespace kestrun::configure {
 namespace {
 
 using testing::MakeTestPki;
-using kestrun::log::testing::TempDir;
+using base::testing::TempDir;
 
 const testing::TestPki& Pki() {
   static const testing::TestPki pki = MakeTestPki("Channel Test CA");

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "grpcpp/security/server_credentials.h"
+#include "robot_libs/base/testing/temp_files.h"
 #include "robot_libs/configure/testing/loopback_server.h"
 #include "robot_libs/configure/testing/test_pki.h"
-#include "robot_libs/log/log_testing.h"
 
 namespace kestrun::configure {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using testing::LoopbackServer;
 using testing::MakeTestPki;
 using testing::RefusingAddress;
-using kestrun::log::testing::TempDir;
+using base::testing::TempDir;
 using testing::TlsServerCredentials;
 
 class GrpcEndpointTest : public ::testing::Test {

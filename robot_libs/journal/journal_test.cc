@@ -20,9 +20,10 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "robot_libs/base/testing/process.h"
+#include "robot_libs/base/testing/temp_files.h"
 #include "robot_libs/base/testing/wait_until.h"
 #include "robot_libs/log/log.h"
-#include "robot_libs/log/log_testing.h"
 
 extern char** environ;
 
@@ -32,7 +33,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
-namespace testing = ::kestrun::log::testing;
+namespace testing = ::kestrun::base::testing;
 
 TEST(Stringify, KeyConversion) {
   struct KeyCase {
@@ -237,7 +238,7 @@ class JournaldTest : public ::testing::Test {
       return;
     }
     bool ended = false;
-    const bool reachable = base::testing::WaitUntil(
+    const bool reachable = testing::WaitUntil(
         [&] {
           int status;
           ended = ended || ::waitpid(daemon_pid_, &status, WNOHANG) == daemon_pid_;

@@ -10,7 +10,8 @@
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
-#include "robot_libs/log/log_testing.h"
+#include "robot_libs/base/testing/process.h"
+#include "robot_libs/base/testing/temp_files.h"
 
 namespace kestrun::log {
 namespace {
@@ -195,7 +196,7 @@ TEST(Logger, FailingHookIsReportedAndEntryStillWritten) {
   logger.SetOutput([&events](std::string_view b) { events.push_back("out " + std::string(b)); });
   logger.AddHook(std::make_shared<RecordingHook>(std::vector<Level>{Level::kInfo}, &events,
                                                  absl::UnavailableError("journal send: Connection refused")));
-  testing::StderrCapture capture;
+  base::testing::StderrCapture capture;
   logger.Log(Level::kInfo, "i");
   EXPECT_EQ(capture.Finish(), "Failed to fire hook: journal send: Connection refused\n");
   EXPECT_THAT(events, ElementsAre("hook i", "out i\n"));
@@ -250,7 +251,7 @@ TEST(IsService, ReadsTheCgroupFile) {
       {"empty", "", false},
       {"missing", nullptr, false},
   };
-  testing::TempDir dir;
+  base::testing::TempDir dir;
   for (const CgroupCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path =
@@ -260,7 +261,7 @@ TEST(IsService, ReadsTheCgroupFile) {
 }
 
 TEST(IsService, DirectoryIsNoService) {
-  testing::TempDir dir;
+  base::testing::TempDir dir;
   const std::string path = dir.path() + "/kestrun.service";
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
   EXPECT_FALSE(internal::IsService(path));
@@ -278,13 +279,13 @@ TEST(NewLogger, ChoosesConsoleModeUnlessJournalReachable) {
       {"service without journal", "0::/system.slice/kestrun.service\n",
        "Journal not available but user requests we log to it. Ignoring\n"},
   };
-  testing::TempDir dir;
+  base::testing::TempDir dir;
   // No journal listens here, whatever runs on the machine.
   const std::string socket = dir.path() + "/journal.socket";
   for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string cgroup = c.cgroup ? dir.WriteFile("cgroup", c.cgroup) : dir.path() + "/none";
-    testing::StderrCapture capture;
+    base::testing::StderrCapture capture;
     std::unique_ptr<Logger> logger = internal::NewLogger(cgroup, socket);
     EXPECT_EQ(capture.Finish(), c.want_stderr);
 
@@ -301,11 +302,11 @@ TEST(NewLogger, ChoosesConsoleModeUnlessJournalReachable) {
 // The whole program in console mode: the probe logs through the shared logger.
 TEST(ConsoleProcess, WritesNumberedLinesToStderrAndExitsOnFatal) {
   if (IsService()) GTEST_SKIP() << "this test runs inside a systemd service; its children log to the journal";
-  const testing::ProcessResult r = testing::RunProcess({KESTRUN_LOG_PROBE});
+  const base::testing::ProcessResult r = base::testing::RunProcess({KESTRUN_LOG_PROBE});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exit_code, 1);
   // Standard output: the probe's source path, then the line of each call.
-  const std::vector<std::string> out = testing::SplitLines(r.out);
+  const std::vector<std::string> out = base::testing::SplitLines(r.out);
   ASSERT_EQ(out.size(), 4u) << r.out;
   const std::string& file = out[0];
   EXPECT_EQ(file.front(), '/');
@@ -318,7 +319,7 @@ TEST(ConsoleProcess, WritesNumberedLinesToStderrAndExitsOnFatal) {
     }
     return q;
   };
-  EXPECT_THAT(testing::SplitLines(r.err),
+  EXPECT_THAT(base::testing::SplitLines(r.err),
               ElementsAre(MatchesRegex(time + " 1 \\[INFO\\] Use config file conf/x\\.yaml " + quote(file) + ":" + out[1]),
                           MatchesRegex(time + " 2 \\[ERROR\\] count 3 of parts " + quote(file) + ":" + out[2]),
                           MatchesRegex(time + " 3 \\[INFO\\] joined 7 true " + quote(file) + ":" + out[3]),

@@ -1,4 +1,4 @@
-#include "robot_libs/log/log_testing.h"
+#include "robot_libs/base/testing/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,33 +7,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <stdexcept>
+#include <system_error>
+
+#include "robot_libs/base/file.h"
+#include "robot_libs/base/testing/temp_files.h"
 
 extern char** environ;
 
-namespace kestrun::log::testing {
+namespace kestrun::base::testing {
 namespace {
 
-std::string ReadAll(int fd) {
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  ::lseek(fd, 0, SEEK_SET);
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
-}
-
 void Check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string(what) + ": " + std::to_string(errno));
+  if (!ok) throw std::system_error(errno, std::generic_category(), what);
 }
 
-std::string ReadPath(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+// What a child wrote to the file at `path` so far; "" when it cannot be read.
+std::string ReadOutput(const std::string& path) {
+  absl::StatusOr<std::string> content = ReadWholeFile(path);
+  return content.ok() ? *std::move(content) : std::string();
 }
 
 void SetEnded(int status, ProcessResult& result) {
@@ -41,62 +32,6 @@ void SetEnded(int status, ProcessResult& result) {
   result.exit_code = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
-
-// A new empty file for a child's output; returns its descriptor.
-int NewOutputFile(std::string& path) {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/kestrun-child-XXXXXX";
-  const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-  Check(fd >= 0, "mkostemp");
-  path = templ;
-  return fd;
-}
-
-}  // namespace
-
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/kestrun-test-XXXXXX";
-  Check(::mkdtemp(templ.data()) != nullptr, "mkdtemp");
-  path_ = templ;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempDir::WriteFile(const std::string& name, const std::string& content) const {
-  const std::string path = path_ + "/" + name;
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << content;
-  Check(static_cast<bool>(f), "write file");
-  return path;
-}
-
-StderrCapture::StderrCapture() {
-  char templ[] = "/tmp/kestrun-stderr-XXXXXX";
-  const int fd = ::mkstemp(templ);
-  Check(fd >= 0, "mkstemp");
-  path_ = templ;
-  saved_fd_ = ::dup(STDERR_FILENO);
-  ::dup2(fd, STDERR_FILENO);
-  ::close(fd);
-}
-
-StderrCapture::~StderrCapture() { Finish(); }
-
-std::string StderrCapture::Finish() {
-  if (saved_fd_ < 0) return {};
-  const std::string out = ReadAll(STDERR_FILENO);
-  ::dup2(saved_fd_, STDERR_FILENO);
-  ::close(saved_fd_);
-  saved_fd_ = -1;
-  ::unlink(path_.c_str());
-  return out;
-}
-
-namespace {
 
 // The null-terminated argument array that execv takes; valid while `argv` lives.
 std::vector<char*> ExecArgs(const std::vector<std::string>& argv) {
@@ -170,8 +105,8 @@ ChildEnvironment::ChildEnvironment(const std::map<std::string, std::optional<std
 }
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::function<int()>& in_child) {
-  const int out_fd = NewOutputFile(out_path_);
-  const int err_fd = NewOutputFile(err_path_);
+  const int out_fd = NewTempFile("kestrun-child-", out_path_);
+  const int err_fd = NewTempFile("kestrun-child-", err_path_);
   std::vector<char*> args = ExecArgs(argv);
   const pid_t pid = ::fork();
   Check(pid >= 0, "fork");
@@ -193,8 +128,8 @@ BackgroundProcess::~BackgroundProcess() {
   ::unlink(err_path_.c_str());
 }
 
-std::string BackgroundProcess::out() const { return ReadPath(out_path_); }
-std::string BackgroundProcess::err() const { return ReadPath(err_path_); }
+std::string BackgroundProcess::out() const { return ReadOutput(out_path_); }
+std::string BackgroundProcess::err() const { return ReadOutput(err_path_); }
 
 bool BackgroundProcess::Running() {
   if (reaped_) return false;
@@ -232,26 +167,4 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::vector<ConsoleLine> ParseConsoleLines(const std::string& text) {
-  static const std::regex kLine(
-      R"(^([0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}(?:\.[0-9]{1,9})?) (-?[0-9]+) \[([A-Z]+)\] )"
-      R"((.*?)(?: (\S+):([0-9]+))?$)");
-  std::vector<ConsoleLine> lines;
-  for (const std::string& l : SplitLines(text)) {
-    std::smatch m;
-    if (!std::regex_match(l, m, kLine)) continue;
-    ConsoleLine line;
-    line.time = m[1];
-    line.counter = std::stoll(m[2]);
-    line.level = m[3];
-    line.message = m[4];
-    if (m[5].matched) {
-      line.file = m[5];
-      line.line = std::stoi(m[6]);
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
-}  // namespace kestrun::log::testing
+}  // namespace kestrun::base::testing

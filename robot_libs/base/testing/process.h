@@ -1,7 +1,7 @@
-// Test helpers for code that logs: temporary directories, capture of
-// standard error, and running a program with its output collected.
-#ifndef KESTRUN_ROBOT_LIBS_LOG_LOG_TESTING_H_
-#define KESTRUN_ROBOT_LIBS_LOG_LOG_TESTING_H_
+// Running a program in tests with its output collected, in the foreground or
+// in the background, with an environment of the test's choice.
+#ifndef KESTRUN_ROBOT_LIBS_BASE_TESTING_PROCESS_H_
+#define KESTRUN_ROBOT_LIBS_BASE_TESTING_PROCESS_H_
 
 #include <sys/types.h>
 
@@ -11,39 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrun::log::testing {
-
-// A fresh directory under $TMPDIR (or /tmp), removed with its content.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // Writes `content` to path()/name and returns the file's path.
-  std::string WriteFile(const std::string& name, const std::string& content) const;
-
- private:
-  std::string path_;
-};
-
-// Redirects file descriptor 2 into a temporary file until Finish().
-class StderrCapture {
- public:
-  StderrCapture();
-  ~StderrCapture();
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-
-  // Restores standard error and returns what was written meanwhile.
-  std::string Finish();
-
- private:
-  int saved_fd_ = -1;
-  std::string path_;
-};
+namespace kestrun::base::testing {
 
 struct ProcessResult {
   pid_t pid = -1;
@@ -100,24 +68,10 @@ class BackgroundProcess {
   std::string err_path_;
 };
 
-// The lines of `text`, each without its line break.
+// The lines of `text` (what a process wrote), each without its line break;
+// a last line without a break counts, an empty text has none.
 std::vector<std::string> SplitLines(const std::string& text);
 
-// One line of the console log format: "<time> <counter> [<LEVEL>] <message>"
-// and, when the entry carried its location, " <file>:<line>".
-struct ConsoleLine {
-  std::string time;
-  long long counter = 0;
-  std::string level;
-  std::string message;
-  std::string file;  // "" without location
-  int line = 0;
-};
+}  // namespace kestrun::base::testing
 
-// The lines of `text` that have the console log format, in order; other
-// lines (what libraries write to standard error themselves) are left out.
-std::vector<ConsoleLine> ParseConsoleLines(const std::string& text);
-
-}  // namespace kestrun::log::testing
-
-#endif  // KESTRUN_ROBOT_LIBS_LOG_LOG_TESTING_H_
+#endif  // KESTRUN_ROBOT_LIBS_BASE_TESTING_PROCESS_H_
