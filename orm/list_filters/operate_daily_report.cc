@@ -1,0 +1,37 @@
+#include "orm/list_filters/operate_daily_report.h"
+
+#include "absl/strings/str_format.h"
+#include "orm/hooks/conditions.h"
+#include "orm/notation.h"
+
+namespace manage_task_map {
+
+using ::kestrun::orm::hooks::IdEquals;
+using ::kestrun::orm::TimeValue;
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListDailyReport(const ListDailyReportReq& request,
+                                                            const ::kestrun::orm::Context& ctx,
+                                                            ::kestrun::orm::Query query) {
+  if (!request.has_filter()) return query;
+  const ListDailyReportReqFilter& f = request.filter();
+  if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
+  // Both bounds exclusive, both on the start of the day's work.
+  if (f.has_start_time() && f.has_finish_time()) {
+    query = query.Where("start_time > ? AND start_time < ?", {TimeValue(f.start_time()), TimeValue(f.finish_time())});
+  }
+  return query;
+}
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListRobotDailyReport(const ListRobotDailyReportReq& request,
+                                                                 const ::kestrun::orm::Context& ctx,
+                                                                 ::kestrun::orm::Query query) {
+  if (!request.has_filter()) return query;
+  const ListRobotDailyReportReqFilter& f = request.filter();
+  if (f.has_daily_report_id()) {
+    query = query.Where(IdEquals("daily_report_id", f.daily_report_id()));
+  }
+  if (f.has_robot_id()) query = query.Where(IdEquals("robot_id", f.robot_id()));
+  return query;
+}
+
+}  // namespace manage_task_map

@@ -1,0 +1,37 @@
+#include "orm/list_filters/operate_updown_sync_task.h"
+
+#include "absl/status/status.h"
+#include "orm/notation.h"
+
+namespace updown_trans_task {
+
+using ::kestrun::orm::Context;
+using ::kestrun::orm::IdList;
+using ::kestrun::orm::IdValue;
+using ::kestrun::orm::Query;
+
+absl::StatusOr<Query> BeforeListUpDownSyncTask(const ListUpDownSyncTaskReq& request, const Context& ctx, Query query) {
+  if (!request.has_filter()) return query;
+  const ListUpDownSyncTaskReqFilter& f = request.filter();
+  // The condition picks exactly one filter field; the others are not read.
+  switch (f.condition()) {
+    case LIST_UP_DOWN_SYNC_BY_IDS:
+      if (!f.has_ids() || f.ids().uuids_size() == 0) return absl::InvalidArgumentError("ids is empty");
+      return query.Where("id IN ?", {IdList(f.ids().uuids())});
+    case LIST_UP_DOWN_SYNC_BY_RESOURCE_IDS:
+      if (!f.has_resource_ids()) return absl::InvalidArgumentError("resource ids is empty");
+      if (f.resource_ids().uuids_size() == 0) return absl::InvalidArgumentError("resource_ids is empty");
+      return query.Where("resource_id IN ?", {IdList(f.resource_ids().uuids())});
+    case LIST_UP_DOWN_SYNC_BY_RELATED_CHASSIS_ID:
+      if (!f.has_related_chassis_map_id()) return absl::InvalidArgumentError("related chassis map id is empty");
+      return query.Where("related_chassis_map_id = ?", {IdValue(f.related_chassis_map_id())});
+    case LIST_UP_DOWN_SYNC_BY_RELATED_CONTROLLER_ID:
+      if (!f.has_related_controller_id()) return absl::InvalidArgumentError("related controller id is empty");
+      return query.Where("related_controller_id = ?", {IdValue(f.related_controller_id())});
+    default:
+      // A condition this version does not know adds nothing.
+      return query;
+  }
+}
+
+}  // namespace updown_trans_task
