@@ -1,31 +1,32 @@
 #include "orm/list_filters/operate_board_info.h"
 
-#include "absl/status/status.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
+#include "robot_libs/base/status_macros.h"
 
 namespace manage_task_map {
 
 using ::kestrun::orm::Context;
+using ::kestrun::orm::EmptyIds;
+using ::kestrun::orm::IdEquals;
+using ::kestrun::orm::kNotDeleted;
 using ::kestrun::orm::Query;
-namespace hooks = ::kestrun::orm::hooks;
-using ::kestrun::orm::IdList;
+using ::kestrun::orm::WhereIds;
 
 absl::StatusOr<Query> BeforeListBoardInfo(const ListBoardInfoReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListBoardInfoReqFilter& f = request.filter();
-  if (f.has_ids()) query = query.Where("id IN ?", {IdList(f.ids().uuids())});
-  return query.Where(hooks::kNotDeleted);
+  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
+  return query.Where(kNotDeleted);
 }
 
 absl::StatusOr<Query> BeforeListDeviceBoardAssociation(const ListDeviceBoardAssociationReq& request, const Context& ctx,
                                                        Query query) {
   if (!request.has_filter()) return query;
   const ListDeviceBoardAssociationReqFilter& f = request.filter();
-  if (f.has_ids()) query = query.Where("id IN ?", {IdList(f.ids().uuids())});
-  if (f.has_deviceid()) query = query.Where(hooks::IdEquals("device_id", f.deviceid()));
-  if (f.has_boardid()) query = query.Where(hooks::IdEquals("board_id", f.boardid()));
-  return query.Where(hooks::kNotDeleted);
+  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
+  if (f.has_deviceid()) query = query.Where(IdEquals("device_id", f.deviceid()));
+  if (f.has_boardid()) query = query.Where(IdEquals("board_id", f.boardid()));
+  return query.Where(kNotDeleted);
 }
 
 }  // namespace manage_task_map

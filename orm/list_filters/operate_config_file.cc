@@ -2,25 +2,25 @@
 
 #include <string>
 
-#include "absl/status/status.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
+#include "robot_libs/base/status_macros.h"
 
 namespace manage_task_map {
 
 using ::kestrun::orm::Context;
-using ::kestrun::orm::Query;
-namespace hooks = ::kestrun::orm::hooks;
-using ::kestrun::orm::IdList;
+using ::kestrun::orm::EmptyIds;
+using ::kestrun::orm::IdEquals;
+using ::kestrun::orm::kNotDeleted;
 using ::kestrun::orm::Pattern;
+using ::kestrun::orm::Query;
+using ::kestrun::orm::WhereIds;
 
 absl::StatusOr<Query> BeforeListConfig(const ListConfigReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListConfigReqFilter& f = request.filter();
-  // A present but empty list matches no row.
-  if (f.has_ids()) query = query.Where("id IN ?", {IdList(f.ids().uuids())});
-  if (f.has_customerid()) query = query.Where(hooks::IdEquals("customer_id", f.customerid()));
-  if (f.has_nextversion()) query = query.Where(hooks::IdEquals("next_version", f.nextversion()));
+  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
+  if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
+  if (f.has_nextversion()) query = query.Where(IdEquals("next_version", f.nextversion()));
   if (!f.fuzzysearch().empty()) {
     const std::string pattern = Pattern(f.fuzzysearch());
     query =
@@ -32,8 +32,8 @@ absl::StatusOr<Query> BeforeListConfig(const ListConfigReq& request, const Conte
 absl::StatusOr<Query> BeforeListConfigGroup(const ListConfigGroupReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListConfigGroupReqFilter& f = request.filter();
-  if (f.has_ids()) query = query.Where("id IN ?", {IdList(f.ids().uuids())});
-  if (f.has_customerid()) query = query.Where(hooks::IdEquals("customer_id", f.customerid()));
+  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
+  if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
   if (!f.fuzzysearch().empty()) query = query.Where("group_name LIKE ?", {Pattern(f.fuzzysearch())});
   return query;
 }
@@ -42,19 +42,19 @@ absl::StatusOr<Query> BeforeListGroupConfigRelation(const ListGroupConfigRelatio
                                                     Query query) {
   if (!request.has_filter()) return query;
   const ListGroupConfigRelationReqFilter& f = request.filter();
-  if (f.has_ids()) query = query.Where("id IN ?", {IdList(f.ids().uuids())});
-  if (f.has_configid()) query = query.Where(hooks::IdEquals("config_id", f.configid()));
-  if (f.has_groupid()) query = query.Where(hooks::IdEquals("group_id", f.groupid()));
-  return query.Where(hooks::kNotDeleted);
+  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
+  if (f.has_configid()) query = query.Where(IdEquals("config_id", f.configid()));
+  if (f.has_groupid()) query = query.Where(IdEquals("group_id", f.groupid()));
+  return query.Where(kNotDeleted);
 }
 
 absl::StatusOr<Query> BeforeListRobotGroupRelation(const ListRobotGroupRelationReq& request, const Context& ctx,
                                                    Query query) {
   if (!request.has_filter()) return query;
   const ListRobotGroupRelationReqFilter& f = request.filter();
-  if (f.has_robotid()) query = query.Where(hooks::IdEquals("robot_id", f.robotid()));
-  if (f.has_groupid()) query = query.Where(hooks::IdEquals("group_id", f.groupid()));
-  return query.Where(hooks::kNotDeleted);
+  if (f.has_robotid()) query = query.Where(IdEquals("robot_id", f.robotid()));
+  if (f.has_groupid()) query = query.Where(IdEquals("group_id", f.groupid()));
+  return query.Where(kNotDeleted);
 }
 
 }  // namespace manage_task_map

@@ -1,17 +1,15 @@
 #include "orm/list_filters/operate_daily_report.h"
 
-#include "absl/strings/str_format.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
-using ::kestrun::orm::hooks::IdEquals;
+using ::kestrun::orm::Context;
+using ::kestrun::orm::IdEquals;
+using ::kestrun::orm::Query;
 using ::kestrun::orm::TimeValue;
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListDailyReport(const ListDailyReportReq& request,
-                                                            const ::kestrun::orm::Context& ctx,
-                                                            ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListDailyReport(const ListDailyReportReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListDailyReportReqFilter& f = request.filter();
   if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
@@ -22,14 +20,11 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListDailyReport(const ListDailyRepor
   return query;
 }
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListRobotDailyReport(const ListRobotDailyReportReq& request,
-                                                                 const ::kestrun::orm::Context& ctx,
-                                                                 ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListRobotDailyReport(const ListRobotDailyReportReq& request, const Context& ctx,
+                                                 Query query) {
   if (!request.has_filter()) return query;
   const ListRobotDailyReportReqFilter& f = request.filter();
-  if (f.has_daily_report_id()) {
-    query = query.Where(IdEquals("daily_report_id", f.daily_report_id()));
-  }
+  if (f.has_daily_report_id()) query = query.Where(IdEquals("daily_report_id", f.daily_report_id()));
   if (f.has_robot_id()) query = query.Where(IdEquals("robot_id", f.robot_id()));
   return query;
 }

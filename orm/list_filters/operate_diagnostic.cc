@@ -6,15 +6,12 @@
 #include <string_view>
 
 #include "absl/strings/str_format.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
+#include "robot_libs/base/status_macros.h"
 #include "robot_libs/ormtype/uuid.h"
 
 namespace manage_task_map {
 namespace {
-
-using ::kestrun::orm::hooks::IdEquals;
-using ::kestrun::orm::TimeValue;
 
 // Failure level and module filters are plain numbers; this one stands for
 // any level or module.
@@ -33,20 +30,23 @@ std::optional<::kestrun::ormtype::UUID> SearchedId(std::string_view text) {
 
 }  // namespace
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListDiagEventInfo(const ListDiagEventInfoReq& request,
-                                                              const ::kestrun::orm::Context& ctx,
-                                                              ::kestrun::orm::Query query) {
+using ::kestrun::orm::Context;
+using ::kestrun::orm::EmptyIds;
+using ::kestrun::orm::IdEquals;
+using ::kestrun::orm::Pattern;
+using ::kestrun::orm::Query;
+using ::kestrun::orm::TimeValue;
+using ::kestrun::orm::WhereIds;
+
+absl::StatusOr<Query> BeforeListDiagEventInfo(const ListDiagEventInfoReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListDiagEventInfoReqFilter& f = request.filter();
-  if (f.device_ids().uuids_size() > 0) {
-    query = query.Where("device_id IN ?", {::kestrun::orm::IdList(f.device_ids().uuids())});
-  }
+  KESTRUN_ASSIGN_OR_RETURN(query,
+                           WhereIds(query, "device_id IN ?", f.has_device_ids(), f.device_ids(), EmptyIds::kSkip));
   if (f.has_device_id()) query = query.Where(IdEquals("device_id", f.device_id()));
   query = query.Where(absl::StrFormat("failure_type = %d", f.failure_type()));
   if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
-  if (f.has_last_diag_event_time()) {
-    query = query.Where("create_time >= ?", {TimeValue(f.last_diag_event_time())});
-  }
+  if (f.has_last_diag_event_time()) query = query.Where("create_time >= ?", {TimeValue(f.last_diag_event_time())});
   // Both bounds exclusive; one bound alone does not filter.
   if (f.has_query_start_time() && f.has_query_end_time()) {
     query = query.Where("occur_time > ? AND occur_time < ?",
@@ -63,7 +63,7 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListDiagEventInfo(const ListDiagEven
       literal.set_uuid(id->MarshalBinary());
       query = query.Where(IdEquals("device_id", literal));
     } else {
-      const std::string pattern = ::kestrun::orm::Pattern(f.search());
+      const std::string pattern = Pattern(f.search());
       query = query.Where("device_name LIKE ? OR event_desc LIKE ? OR CAST(event_id AS CHAR) LIKE ?",
                           {pattern, pattern, pattern});
     }
@@ -72,9 +72,8 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListDiagEventInfo(const ListDiagEven
   return query;
 }
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListLastDiagEventTime(const ListLastDiagEventTimeReq& request,
-                                                                  const ::kestrun::orm::Context& ctx,
-                                                                  ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListLastDiagEventTime(const ListLastDiagEventTimeReq& request, const Context& ctx,
+                                                  Query query) {
   if (!request.has_filter()) return query;
   const ListLastDiagEventTimeReqFilter& f = request.filter();
   if (f.has_device_id()) query = query.Where(IdEquals("device_id", f.device_id()));

@@ -1,19 +1,18 @@
 #include "orm/list_filters/operate_edit_layout.h"
 
-#include "absl/status/status.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
 using ::kestrun::orm::Context;
-using ::kestrun::orm::IdList;
+using ::kestrun::orm::EmptyIds;
 using ::kestrun::orm::Query;
+using ::kestrun::orm::WhereIds;
 
 absl::StatusOr<Query> BeforeListEditLayout(const ListEditLayoutReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListEditLayoutReqFilter& f = request.filter();
-  if (!f.has_ids() || f.ids().uuids_size() == 0) return absl::InvalidArgumentError("ids is empty");
-  return query.Where("id IN ?", {IdList(f.ids().uuids())});
+  return WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kRefuse, "ids is empty");
 }
 
 }  // namespace manage_task_map

@@ -1,16 +1,16 @@
 #include "orm/list_filters/operate_msg_remind.h"
 
 #include "absl/strings/str_format.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
-using ::kestrun::orm::hooks::IdEquals;
+using ::kestrun::orm::Context;
+using ::kestrun::orm::IdEquals;
+using ::kestrun::orm::Query;
+using ::kestrun::orm::TimeValue;
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListSmsTemplate(const ListSmsTemplateReq& request,
-                                                            const ::kestrun::orm::Context& ctx,
-                                                            ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListSmsTemplate(const ListSmsTemplateReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListSmsTemplateReqFilter& f = request.filter();
   if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
@@ -18,18 +18,14 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListSmsTemplate(const ListSmsTemplat
   return query;
 }
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListMsgDefinition(const ListMsgDefinitionReq& request,
-                                                              const ::kestrun::orm::Context& ctx,
-                                                              ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListMsgDefinition(const ListMsgDefinitionReq& request, const Context& ctx, Query query) {
   if (request.has_filter() && request.filter().has_customer_id()) {
     query = query.Where(IdEquals("customer_id", request.filter().customer_id()));
   }
   return query.Where("deleted = 0");
 }
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListNotifyConfig(const ListNotifyConfigReq& request,
-                                                             const ::kestrun::orm::Context& ctx,
-                                                             ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListNotifyConfig(const ListNotifyConfigReq& request, const Context& ctx, Query query) {
   if (request.has_filter()) {
     const ListNotifyConfigReqFilter& f = request.filter();
     if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
@@ -38,16 +34,12 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListNotifyConfig(const ListNotifyCon
   return query.Where("deleted = 0");
 }
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListNotifyRecord(const ListNotifyRecordReq& request,
-                                                             const ::kestrun::orm::Context& ctx,
-                                                             ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListNotifyRecord(const ListNotifyRecordReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListNotifyRecordReqFilter& f = request.filter();
   // No state stands for any: an unset one selects pending records.
   query = query.Where(absl::StrFormat("notified = %d", f.notified()));
-  if (f.has_created_at_after()) {
-    query = query.Where("created_at > ?", {::kestrun::orm::TimeValue(f.created_at_after())});
-  }
+  if (f.has_created_at_after()) query = query.Where("created_at > ?", {TimeValue(f.created_at_after())});
   return query;
 }
 

@@ -1,16 +1,17 @@
 #include "orm/list_filters/operate_task.h"
 
 #include "absl/strings/str_format.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
-using ::kestrun::orm::hooks::IdEquals;
-using ::kestrun::orm::hooks::WhereDeleted;
+using ::kestrun::orm::Context;
+using ::kestrun::orm::IdEquals;
+using ::kestrun::orm::Pattern;
+using ::kestrun::orm::Query;
+using ::kestrun::orm::WhereDeleted;
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListTask(const ListTaskReq& request, const ::kestrun::orm::Context& ctx,
-                                                     ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListTask(const ListTaskReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListTaskReqFilter& f = request.filter();
   if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
@@ -21,14 +22,13 @@ absl::StatusOr<::kestrun::orm::Query> BeforeListTask(const ListTaskReq& request,
   if (f.scheduletype() != ScheduleTypeUnknow) {
     query = query.Where(absl::StrFormat("schedule_type = %d", f.scheduletype()));
   }
-  if (!f.name().empty()) query = query.Where("name LIKE ? ", {::kestrun::orm::Pattern(f.name())});
+  if (!f.name().empty()) query = query.Where("name LIKE ? ", {Pattern(f.name())});
   if (f.isdisabled() != AllTask) query = query.Where(absl::StrFormat("is_disabled = %d", f.isdisabled()));
   return query;
 }
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListSubTaskRelation(const ListSubTaskRelationReq& request,
-                                                                const ::kestrun::orm::Context& ctx,
-                                                                ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListSubTaskRelation(const ListSubTaskRelationReq& request, const Context& ctx,
+                                                Query query) {
   if (!request.has_filter()) return query;
   const ListSubTaskRelationReqFilter& f = request.filter();
   if (f.has_task_id()) query = query.Where(IdEquals("task_id", f.task_id()));

@@ -2,17 +2,15 @@
 
 #include <cstdint>
 
-#include "absl/strings/str_format.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
-using ::kestrun::orm::hooks::IdEquals;
+using ::kestrun::orm::Context;
+using ::kestrun::orm::IdEquals;
+using ::kestrun::orm::Query;
 
-absl::StatusOr<::kestrun::orm::Query> BeforeListTaskSchedule(const ListTaskScheduleReq& request,
-                                                             const ::kestrun::orm::Context& ctx,
-                                                             ::kestrun::orm::Query query) {
+absl::StatusOr<Query> BeforeListTaskSchedule(const ListTaskScheduleReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListTaskScheduleReqFilter& f = request.filter();
   if (f.has_taskid()) query = query.Where(IdEquals("task_id", f.taskid()));

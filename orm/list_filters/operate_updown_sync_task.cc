@@ -6,9 +6,10 @@
 namespace updown_trans_task {
 
 using ::kestrun::orm::Context;
-using ::kestrun::orm::IdList;
+using ::kestrun::orm::EmptyIds;
 using ::kestrun::orm::IdValue;
 using ::kestrun::orm::Query;
+using ::kestrun::orm::WhereIds;
 
 absl::StatusOr<Query> BeforeListUpDownSyncTask(const ListUpDownSyncTaskReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
@@ -16,12 +17,12 @@ absl::StatusOr<Query> BeforeListUpDownSyncTask(const ListUpDownSyncTaskReq& requ
   // The condition picks exactly one filter field; the others are not read.
   switch (f.condition()) {
     case LIST_UP_DOWN_SYNC_BY_IDS:
-      if (!f.has_ids() || f.ids().uuids_size() == 0) return absl::InvalidArgumentError("ids is empty");
-      return query.Where("id IN ?", {IdList(f.ids().uuids())});
+      return WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kRefuse, "ids is empty");
     case LIST_UP_DOWN_SYNC_BY_RESOURCE_IDS:
+      // An absent list and an empty one are refused in different words.
       if (!f.has_resource_ids()) return absl::InvalidArgumentError("resource ids is empty");
-      if (f.resource_ids().uuids_size() == 0) return absl::InvalidArgumentError("resource_ids is empty");
-      return query.Where("resource_id IN ?", {IdList(f.resource_ids().uuids())});
+      return WhereIds(query, "resource_id IN ?", f.has_resource_ids(), f.resource_ids(), EmptyIds::kRefuse,
+                      "resource_ids is empty");
     case LIST_UP_DOWN_SYNC_BY_RELATED_CHASSIS_ID:
       if (!f.has_related_chassis_map_id()) return absl::InvalidArgumentError("related chassis map id is empty");
       return query.Where("related_chassis_map_id = ?", {IdValue(f.related_chassis_map_id())});

@@ -1,32 +1,30 @@
 #include "orm/list_filters/operate_zone.h"
 
-#include "absl/status/status.h"
-#include "orm/hooks/conditions.h"
 #include "orm/notation.h"
 
 namespace manage_task_map {
 
 using ::kestrun::orm::Context;
+using ::kestrun::orm::EmptyIds;
+using ::kestrun::orm::IdEquals;
 using ::kestrun::orm::Query;
-namespace hooks = ::kestrun::orm::hooks;
-using ::kestrun::orm::IdList;
+using ::kestrun::orm::WhereDeleted;
+using ::kestrun::orm::WhereIds;
 
 absl::StatusOr<Query> BeforeListZoneInfo(const ListZoneInfoReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListZoneInfoReqFilter& f = request.filter();
-  query = hooks::WhereDeleted(query, f.isdeleted());
-  if (f.has_ids() && f.ids().uuids_size() > 0) query = query.Where("id IN ?", {IdList(f.ids().uuids())});
-  return query;
+  query = WhereDeleted(query, f.isdeleted());
+  return WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kSkip);
 }
 
 absl::StatusOr<Query> BeforeListZoneData(const ListZoneDataReq& request, const Context& ctx, Query query) {
   if (!request.has_filter()) return query;
   const ListZoneDataReqFilter& f = request.filter();
-  if (f.has_customerid()) query = query.Where(hooks::IdEquals("customer_id", f.customerid()));
-  if (f.has_nextversion()) query = query.Where(hooks::IdEquals("next_version", f.nextversion()));
-  if (f.has_zonenativeid()) query = query.Where(hooks::IdEquals("zone_native_id", f.zonenativeid()));
-  if (f.has_ids() && f.ids().uuids_size() > 0) query = query.Where("id IN ?", {IdList(f.ids().uuids())});
-  return query;
+  if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
+  if (f.has_nextversion()) query = query.Where(IdEquals("next_version", f.nextversion()));
+  if (f.has_zonenativeid()) query = query.Where(IdEquals("zone_native_id", f.zonenativeid()));
+  return WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kSkip);
 }
 
 }  // namespace manage_task_map
