@@ -90,7 +90,8 @@ TEST(OrmNotation, WhereIdsTreatsAnAbsentOrEmptyListAsTheFilterSays) {
   const Condition seed{"seed = 1", {}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    absl::StatusOr<Query> got = WhereIds(Query().Where(seed.text), "id IN ?", c.present, c.ids, c.empty, "ids is empty");
+    absl::StatusOr<Query> got =
+        WhereIds(Query().Where(seed.text), "id IN ?", c.present, c.ids, c.empty, "ids is empty");
     if (c.error != nullptr) {
       EXPECT_EQ(got.status(), absl::InvalidArgumentError(c.error));
       continue;

@@ -2,46 +2,41 @@
 
 #include <gtest/gtest.h>
 
-#include "orm/hooks/hook_test_util.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::IdLit;
-using ::kestrun::orm::hooks::testing::Ids;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
+using ::kestrun::orm::testing::Ids;
 
-TEST(BoardInfoHooks, BoardInfo) {
-  ExpectHookCases<ListBoardInfoReq>(
+TEST(BoardInfoFilters, BoardInfo) {
+  ExpectFilterCases<ListBoardInfoReq>(
       BeforeListBoardInfo,
       {
-          {"no filter lists deleted boards too", "", {}, ""},
-          {"empty filter", "filter {}", {{"deleted_at IS NULL", {}}}, ""},
+          {"no filter lists deleted boards too", "", {}},
+          {"empty filter", "filter {}", {{"deleted_at IS NULL", {}}}},
           {"present but empty ids match nothing",
            "filter { ids {} }",
-           {{"id IN ?", {Ids("")}}, {"deleted_at IS NULL", {}}},
-           ""},
-          {"ids",
-           R"(filter { ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } uuids { uuid: "BBBBBBBBBBBBBBBB" } } })",
-           {{"id IN ?", {Ids("AB")}}, {"deleted_at IS NULL", {}}},
-           ""},
+           {{"id IN ?", {Ids({})}}, {"deleted_at IS NULL", {}}}},
+          {"ids", "filter { ids { uuids @1 uuids @2 } }", {{"id IN ?", {Ids({1, 2})}}, {"deleted_at IS NULL", {}}}},
       });
 }
 
-TEST(BoardInfoHooks, DeviceBoardAssociation) {
-  ExpectHookCases<ListDeviceBoardAssociationReq>(
-      BeforeListDeviceBoardAssociation,
-      {
-          {"no filter", "", {}, ""},
-          {"empty filter", "filter {}", {{"deleted_at IS NULL", {}}}, ""},
-          {"ids, device, board, deletion mark",
-           R"(filter { boardId { uuid: "BBBBBBBBBBBBBBBB" } deviceId { uuid: "DDDDDDDDDDDDDDDD" } ids {} })",
-           {{"id IN ?", {Ids("")}},
-            {"device_id = " + IdLit('D'), {}},
-            {"board_id = " + IdLit('B'), {}},
-            {"deleted_at IS NULL", {}}},
-           ""},
-      });
+TEST(BoardInfoFilters, DeviceBoardAssociation) {
+  ExpectFilterCases<ListDeviceBoardAssociationReq>(BeforeListDeviceBoardAssociation,
+                                                   {
+                                                       {"no filter", "", {}},
+                                                       {"empty filter", "filter {}", {{"deleted_at IS NULL", {}}}},
+                                                       {"ids, device, board, deletion mark",
+                                                        "filter { boardId @2 deviceId @4 ids {} }",
+                                                        {{"id IN ?", {Ids({})}},
+                                                         {"device_id = " + IdLit(4), {}},
+                                                         {"board_id = " + IdLit(2), {}},
+                                                         {"deleted_at IS NULL", {}}}},
+                                                   });
 }
 
 }  // namespace

@@ -2,26 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "orm/hooks/hook_test_util.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::Ids;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::Ids;
 
-TEST(CompartmentHooks, CompartmentData) {
-  ExpectHookCases<ListCompartmentDataReq>(
-      BeforeListCompartmentData,
-      {
-          {"no filter lists confirmed deletions too", "", {}, ""},
-          {"ids absent", "filter {}", {}, "ids is empty"},
-          {"ids empty", "filter { ids {} }", {}, "ids is empty"},
-          {"ids, then confirmed deletions left out",
-           R"(filter { ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } uuids { uuid: "BBBBBBBBBBBBBBBB" } } })",
-           {{"id IN ?", {Ids("AB")}}, {"ensure_delete = ?", {false}}},
-           ""},
-      });
+TEST(CompartmentFilters, CompartmentData) {
+  ExpectFilterCases<ListCompartmentDataReq>(BeforeListCompartmentData,
+                                            {
+                                                {"no filter lists confirmed deletions too", "", {}},
+                                                {"ids absent", "filter {}", {}, "ids is empty"},
+                                                {"ids empty", "filter { ids {} }", {}, "ids is empty"},
+                                                {"ids, then confirmed deletions left out",
+                                                 "filter { ids { uuids @1 uuids @2 } }",
+                                                 {{"id IN ?", {Ids({1, 2})}}, {"ensure_delete = ?", {false}}}},
+                                            });
 }
 
 }  // namespace

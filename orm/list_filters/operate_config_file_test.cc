@@ -4,81 +4,72 @@
 
 #include <string>
 
-#include "orm/hooks/hook_test_util.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::IdLit;
-using ::kestrun::orm::hooks::testing::Ids;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
+using ::kestrun::orm::testing::Ids;
 
-TEST(ConfigHooks, Config) {
+TEST(ConfigFileFilters, Config) {
   const std::string p = "%50%_off%";
-  ExpectHookCases<ListConfigReq>(
+  ExpectFilterCases<ListConfigReq>(
       BeforeListConfig,
       {
-          {"no filter", "", {}, ""},
-          {"empty filter", "filter {}", {}, ""},
-          {"present but empty ids match nothing", "filter { ids {} }", {{"id IN ?", {Ids("")}}}, ""},
+          {"no filter", "", {}},
+          {"empty filter", "filter {}", {}},
+          {"present but empty ids match nothing", "filter { ids {} }", {{"id IN ?", {Ids({})}}}},
           {"ids, customer, next version, then the search",
-           R"(filter { FuzzySearch: "50%_off" CustomerId { uuid: "CCCCCCCCCCCCCCCC" }
-                       NextVersion { uuid: "NNNNNNNNNNNNNNNN" } ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } } })",
-           {{"id IN ?", {Ids("A")}},
-            {"customer_id = " + IdLit('C'), {}},
-            {"next_version = " + IdLit('N'), {}},
-            {"file_name LIKE ? OR description LIKE ? OR real_config_name LIKE ?", {p, p, p}}},
-           ""},
-          {"service and real names are not read", R"(filter { ServiceName: "s" RealConfigName: "r" })", {}, ""},
+           R"(filter { FuzzySearch: "50%_off" CustomerId @3 NextVersion @14 ids { uuids @1 } })",
+           {{"id IN ?", {Ids({1})}},
+            {"customer_id = " + IdLit(3), {}},
+            {"next_version = " + IdLit(14), {}},
+            {"file_name LIKE ? OR description LIKE ? OR real_config_name LIKE ?", {p, p, p}}}},
+          {"service and real names are not read", R"(filter { ServiceName: "s" RealConfigName: "r" })", {}},
       });
 }
 
-TEST(ConfigHooks, ConfigGroup) {
-  ExpectHookCases<ListConfigGroupReq>(
-      BeforeListConfigGroup,
-      {
-          {"no filter", "", {}, ""},
-          {"empty filter", "filter {}", {}, ""},
-          {"present but empty ids match nothing", "filter { ids {} }", {{"id IN ?", {Ids("")}}}, ""},
-          {"ids, customer, then the search",
-           R"(filter { FuzzySearch: "night" CustomerId { uuid: "CCCCCCCCCCCCCCCC" }
-                       ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } uuids { uuid: "BBBBBBBBBBBBBBBB" } } })",
-           {{"id IN ?", {Ids("AB")}},
-            {"customer_id = " + IdLit('C'), {}},
-            {"group_name LIKE ?", {std::string("%night%")}}},
-           ""},
-      });
+TEST(ConfigFileFilters, ConfigGroup) {
+  ExpectFilterCases<ListConfigGroupReq>(
+      BeforeListConfigGroup, {
+                                 {"no filter", "", {}},
+                                 {"empty filter", "filter {}", {}},
+                                 {"present but empty ids match nothing", "filter { ids {} }", {{"id IN ?", {Ids({})}}}},
+                                 {"ids, customer, then the search",
+                                  R"(filter { FuzzySearch: "night" CustomerId @3 ids { uuids @1 uuids @2 } })",
+                                  {{"id IN ?", {Ids({1, 2})}},
+                                   {"customer_id = " + IdLit(3), {}},
+                                   {"group_name LIKE ?", {std::string("%night%")}}}},
+                             });
 }
 
-TEST(ConfigHooks, GroupConfigRelation) {
-  ExpectHookCases<ListGroupConfigRelationReq>(
+TEST(ConfigFileFilters, GroupConfigRelation) {
+  ExpectFilterCases<ListGroupConfigRelationReq>(
       BeforeListGroupConfigRelation,
       {
-          {"no filter", "", {}, ""},
-          {"empty filter still hides deleted rows", "filter {}", {{"deleted_at IS NULL", {}}}, ""},
+          {"no filter", "", {}},
+          {"empty filter still hides deleted rows", "filter {}", {{"deleted_at IS NULL", {}}}},
           {"ids, config, group, deletion mark",
-           R"(filter { GroupId { uuid: "GGGGGGGGGGGGGGGG" } ConfigId { uuid: "FFFFFFFFFFFFFFFF" } ids {} })",
-           {{"id IN ?", {Ids("")}},
-            {"config_id = " + IdLit('F'), {}},
-            {"group_id = " + IdLit('G'), {}},
-            {"deleted_at IS NULL", {}}},
-           ""},
+           "filter { GroupId @7 ConfigId @6 ids {} }",
+           {{"id IN ?", {Ids({})}},
+            {"config_id = " + IdLit(6), {}},
+            {"group_id = " + IdLit(7), {}},
+            {"deleted_at IS NULL", {}}}},
       });
 }
 
-TEST(ConfigHooks, RobotGroupRelation) {
-  ExpectHookCases<ListRobotGroupRelationReq>(
+TEST(ConfigFileFilters, RobotGroupRelation) {
+  ExpectFilterCases<ListRobotGroupRelationReq>(
       BeforeListRobotGroupRelation,
       {
-          {"no filter", "", {}, ""},
-          {"ids are not read",
-           R"(filter { ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } } })",
-           {{"deleted_at IS NULL", {}}},
-           ""},
+          {"no filter", "", {}},
+          {"ids are not read", "filter { ids { uuids @1 } }", {{"deleted_at IS NULL", {}}}},
           {"robot, group, deletion mark",
-           R"(filter { GroupId { uuid: "GGGGGGGGGGGGGGGG" } RobotId { uuid: "RRRRRRRRRRRRRRRR" } })",
-           {{"robot_id = " + IdLit('R'), {}}, {"group_id = " + IdLit('G'), {}}, {"deleted_at IS NULL", {}}},
-           ""},
+           "filter { GroupId @7 RobotId @18 }",
+           {{"robot_id = " + IdLit(18), {}}, {"group_id = " + IdLit(7), {}}, {"deleted_at IS NULL", {}}}},
       });
 }
 

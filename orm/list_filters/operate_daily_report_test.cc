@@ -1,29 +1,25 @@
 #include "orm/list_filters/operate_daily_report.h"
 
-#include <string>
+#include <gtest/gtest.h>
 
-#include "gtest/gtest.h"
-#include "orm/hooks/hooks_testing.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
 using ::kestrun::orm::TimePoint;
-using ::kestrun::orm::testing::ExpectConditions;
-using ::kestrun::orm::testing::kIdA;
-using ::kestrun::orm::testing::kIdB;
-using ::kestrun::orm::testing::kLiteralA;
-using ::kestrun::orm::testing::kLiteralB;
-using std::string;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
 
-TEST(BeforeListDailyReport, AppendsConditionsInOrder) {
-  ExpectConditions<ListDailyReportReq>(
+TEST(DailyReportFilters, DailyReport) {
+  ExpectFilterCases<ListDailyReportReq>(
       BeforeListDailyReport,
       {
           {"every field",
-           string("filter { customer_id { uuid: ") + kIdA +
-               " } start_time { seconds: -5 nanos: 1 } finish_time { seconds: 86400 nanos: 999999999 } }",
-           {{string("customer_id = ") + kLiteralA, {}},
+           "filter { customer_id @1 start_time { seconds: -5 nanos: 1 } "
+           "finish_time { seconds: 86400 nanos: 999999999 } }",
+           {{"customer_id = " + IdLit(1), {}},
             {"start_time > ? AND start_time < ?", {TimePoint{-5, 1}, TimePoint{86400, 999999999}}}}},
           {"no filter", "", {}},
           {"empty filter", "filter {}", {}},
@@ -32,20 +28,17 @@ TEST(BeforeListDailyReport, AppendsConditionsInOrder) {
       });
 }
 
-TEST(BeforeListRobotDailyReport, AppendsConditionsInOrder) {
+TEST(DailyReportFilters, RobotDailyReport) {
   // The daily report's condition comes first, against the filter's field order.
-  ExpectConditions<ListRobotDailyReportReq>(
-      BeforeListRobotDailyReport,
-      {
-          {"every field",
-           string("filter { robot_id { uuid: ") + kIdA + " } daily_report_id { uuid: " + kIdB + " } }",
-           {{string("daily_report_id = ") + kLiteralB, {}}, {string("robot_id = ") + kLiteralA, {}}}},
-          {"no filter", "", {}},
-          {"empty filter", "filter {}", {}},
-          {"robot only",
-           string("filter { robot_id { uuid: ") + kIdB + " } }",
-           {{string("robot_id = ") + kLiteralB, {}}}},
-      });
+  ExpectFilterCases<ListRobotDailyReportReq>(
+      BeforeListRobotDailyReport, {
+                                      {"every field",
+                                       "filter { robot_id @1 daily_report_id @2 }",
+                                       {{"daily_report_id = " + IdLit(2), {}}, {"robot_id = " + IdLit(1), {}}}},
+                                      {"no filter", "", {}},
+                                      {"empty filter", "filter {}", {}},
+                                      {"robot only", "filter { robot_id @2 }", {{"robot_id = " + IdLit(2), {}}}},
+                                  });
 }
 
 }  // namespace

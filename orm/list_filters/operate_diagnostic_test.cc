@@ -1,23 +1,23 @@
 #include "orm/list_filters/operate_diagnostic.h"
 
-#include <string>
+#include <gtest/gtest.h>
 
-#include "gtest/gtest.h"
-#include "orm/hooks/hooks_testing.h"
+#include <string>
+#include <vector>
+
+#include "absl/strings/escaping.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
 using ::kestrun::orm::Condition;
-using ::kestrun::orm::List;
 using ::kestrun::orm::TimePoint;
-using ::kestrun::orm::testing::BytesA;
-using ::kestrun::orm::testing::BytesB;
-using ::kestrun::orm::testing::ExpectConditions;
-using ::kestrun::orm::testing::kIdA;
-using ::kestrun::orm::testing::kIdB;
-using ::kestrun::orm::testing::kLiteralA;
-using ::kestrun::orm::testing::kLiteralB;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::FilterCase;
+using ::kestrun::orm::testing::IdLit;
+using ::kestrun::orm::testing::Ids;
 using std::string;
 
 // The three conditions of an otherwise empty filter, each with 0 in the text.
@@ -33,20 +33,19 @@ Condition PatternSearch(const string& text) {
   return {"device_name LIKE ? OR event_desc LIKE ? OR CAST(event_id AS CHAR) LIKE ?", {pattern, pattern, pattern}};
 }
 
-TEST(BeforeListDiagEventInfo, AppendsConditionsInOrder) {
-  ExpectConditions<ListDiagEventInfoReq>(
+TEST(DiagnosticFilters, DiagEventInfo) {
+  ExpectFilterCases<ListDiagEventInfoReq>(
       BeforeListDiagEventInfo,
       {
           {"every field",
-           string("filter { last_diag_event_time { seconds: 50 } failure_type: CURRENT device_id { uuid: ") + kIdA +
-               " } query_start_time { seconds: 10 } query_end_time { seconds: 20 nanos: 3 } event_id: 7 "
-               "failure_level: 2 failure_model: 5 device_ids { uuids { uuid: " +
-               kIdB + " } uuids { uuid: " + kIdA + R"( } } search: "mop" CustomerId { uuid: )" + kIdB +
-               " } status: RECOVER_STATUS }",
-           {{"device_id IN ?", {List{{BytesB(), BytesA()}}}},
-            {string("device_id = ") + kLiteralA, {}},
+           "filter { last_diag_event_time { seconds: 50 } failure_type: CURRENT device_id @1 "
+           "query_start_time { seconds: 10 } query_end_time { seconds: 20 nanos: 3 } event_id: 7 "
+           "failure_level: 2 failure_model: 5 device_ids { uuids @2 uuids @1 } search: \"mop\" CustomerId @2 "
+           "status: RECOVER_STATUS }",
+           {{"device_id IN ?", {Ids({2, 1})}},
+            {"device_id = " + IdLit(1), {}},
             {"failure_type = 1", {}},
-            {string("customer_id = ") + kLiteralB, {}},
+            {"customer_id = " + IdLit(2), {}},
             {"create_time >= ?", {TimePoint{50, 0}}},
             {"occur_time > ? AND occur_time < ?", {TimePoint{10, 0}, TimePoint{20, 3}}},
             {"event_id = 7", {}},
@@ -96,33 +95,27 @@ constexpr SearchCase kSearchCases[] = {
     {"a_b%", ""},
 };
 
-TEST(BeforeListDiagEventInfo, SearchTakesIdentifierOrPattern) {
+TEST(DiagnosticFilters, SearchTakesIdentifierOrPattern) {
+  std::vector<FilterCase> cases;
   for (const SearchCase& c : kSearchCases) {
-    SCOPED_TRACE(c.search);
-    ListDiagEventInfoReq request;
-    request.mutable_filter()->set_failure_level(100);
-    request.mutable_filter()->set_failure_model(100);
-    request.mutable_filter()->set_search(c.search);
-    absl::StatusOr<kestrun::orm::Query> query = BeforeListDiagEventInfo(request, {}, {});
-    ASSERT_TRUE(query.ok()) << query.status();
     const Condition want =
         string(c.literal).empty() ? PatternSearch(c.search) : Condition{string("device_id = ") + c.literal, {}};
-    EXPECT_EQ(query->conditions(), (std::vector<Condition>{kType0, want}));
+    cases.push_back({c.search, "filter { " + kAny + "search: \"" + absl::CEscape(c.search) + "\" }", {kType0, want}});
   }
+  ExpectFilterCases<ListDiagEventInfoReq>(BeforeListDiagEventInfo, cases);
 }
 
-TEST(BeforeListLastDiagEventTime, AppendsConditionsInOrder) {
-  ExpectConditions<ListLastDiagEventTimeReq>(
-      BeforeListLastDiagEventTime,
-      {
-          {"every field",
-           string("filter { device_id { uuid: ") + kIdA + " } failure_type: CURRENT limit: 5 }",
-           {{string("device_id = ") + kLiteralA, {}}, {"type = 1", {}}}},
-          {"no filter", "", {}},
-          {"empty filter", "filter {}", {{"type = 0", {}}}},
-          // `limit` neither filters nor limits.
-          {"limit alone", "filter { limit: 5 }", {{"type = 0", {}}}},
-      });
+TEST(DiagnosticFilters, LastDiagEventTime) {
+  ExpectFilterCases<ListLastDiagEventTimeReq>(BeforeListLastDiagEventTime,
+                                              {
+                                                  {"every field",
+                                                   "filter { device_id @1 failure_type: CURRENT limit: 5 }",
+                                                   {{"device_id = " + IdLit(1), {}}, {"type = 1", {}}}},
+                                                  {"no filter", "", {}},
+                                                  {"empty filter", "filter {}", {{"type = 0", {}}}},
+                                                  // `limit` neither filters nor limits.
+                                                  {"limit alone", "filter { limit: 5 }", {{"type = 0", {}}}},
+                                              });
 }
 
 }  // namespace

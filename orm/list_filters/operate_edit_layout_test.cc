@@ -2,25 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "orm/hooks/hook_test_util.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::Ids;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::Ids;
+using ::kestrun::orm::testing::kNoBytes;
 
-TEST(EditLayoutHooks, EditLayout) {
-  ExpectHookCases<ListEditLayoutReq>(BeforeListEditLayout,
-                                     {
-                                         {"no filter", "", {}, ""},
-                                         {"ids absent", "filter {}", {}, "ids is empty"},
-                                         {"ids empty", "filter { ids {} }", {}, "ids is empty"},
-                                         {"ids",
-                                          R"(filter { ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } uuids {} } })",
-                                          {{"id IN ?", {Ids(std::string("A\0", 2))}}},
-                                          ""},
-                                     });
+TEST(EditLayoutFilters, EditLayout) {
+  ExpectFilterCases<ListEditLayoutReq>(
+      BeforeListEditLayout, {
+                                {"no filter", "", {}},
+                                {"ids absent", "filter {}", {}, "ids is empty"},
+                                {"ids empty", "filter { ids {} }", {}, "ids is empty"},
+                                {"ids", "filter { ids { uuids @1 uuids {} } }", {{"id IN ?", {Ids({1, kNoBytes})}}}},
+                            });
 }
 
 }  // namespace

@@ -1,47 +1,32 @@
+#include "orm/list_filters/operate_iot_device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "orm/hooks/hook_test_util.h"
-#include "orm/list_filters/operate_iot_device.h"
-#include "orm/list_filters/operate_iot_vendor.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::IdLit;
-using ::kestrun::orm::hooks::testing::Ids;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
+using ::kestrun::orm::testing::Ids;
 
-TEST(IotHooks, IotDevice) {
-  ExpectHookCases<ListIotDeviceReq>(
+TEST(IotDeviceFilters, IotDevice) {
+  ExpectFilterCases<ListIotDeviceReq>(
       BeforeListIotDevice, {
-                               {"no filter", "", {}, ""},
-                               {"unknown type selects every type", "filter { type: IotDeviceType_UNKNOWN }", {}, ""},
-                               {"empty ids add nothing", "filter { ids {} }", {}, ""},
+                               {"no filter", "", {}},
+                               {"unknown type selects every type", "filter { type: IotDeviceType_UNKNOWN }", {}},
+                               {"empty ids add nothing", "filter { ids {} }", {}},
                                {"ids, next version, type, customer",
-                                R"(filter { CustomerId { uuid: "CCCCCCCCCCCCCCCC" } type: IotDeviceTypeBs
-                       NextVersion { uuid: "NNNNNNNNNNNNNNNN" } ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } } })",
-                                {{"id IN ?", {Ids("A")}},
-                                 {"next_version = " + IdLit('N'), {}},
+                                "filter { CustomerId @3 type: IotDeviceTypeBs NextVersion @14 ids { uuids @1 } }",
+                                {{"id IN ?", {Ids({1})}},
+                                 {"next_version = " + IdLit(14), {}},
                                  {"type = ?", {int64_t{2}}},
-                                 {"customer_id = " + IdLit('C'), {}}},
-                                ""},
+                                 {"customer_id = " + IdLit(3), {}}}},
                            });
-}
-
-TEST(IotHooks, IotVendor) {
-  ExpectHookCases<ListIotVendorReq>(
-      BeforeListIotVendor,
-      {
-          {"no filter", "", {}, ""},
-          {"empty filter", "filter {}", {}, ""},
-          {"empty ids add nothing", "filter { ids {} type: IotDeviceTypeAccess }", {{"type = ?", {int64_t{3}}}}, ""},
-          {"ids, then type",
-           R"(filter { type: IotDeviceTypeLift ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } uuids { uuid: "BBBBBBBBBBBBBBBB" } } })",
-           {{"id IN ?", {Ids("AB")}}, {"type = ?", {int64_t{1}}}},
-           ""},
-      });
 }
 
 }  // namespace

@@ -2,37 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include "orm/hooks/hook_test_util.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::IdLit;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
 
-TEST(MapHooks, Map) {
-  ExpectHookCases<ListMapReq>(BeforeListMap,
-                              {
-                                  {"no filter", "", {}, ""},
-                                  {"empty filter", "filter {}", {}, ""},
-                                  {"customer before next version",
-                                   R"(filter { NextVersion { uuid: "BBBBBBBBBBBBBBBB" }
-                                               CustomerId { uuid: "CCCCCCCCCCCCCCCC" } })",
-                                   {{"customer_id = " + IdLit('C'), {}}, {"next_version = " + IdLit('B'), {}}},
-                                   ""},
-                              });
+TEST(MapFilters, Map) {
+  ExpectFilterCases<ListMapReq>(BeforeListMap,
+                                {
+                                    {"no filter", "", {}},
+                                    {"empty filter", "filter {}", {}},
+                                    {"customer before next version",
+                                     "filter { NextVersion @2 CustomerId @3 }",
+                                     {{"customer_id = " + IdLit(3), {}}, {"next_version = " + IdLit(2), {}}}},
+                                });
 }
 
-TEST(MapHooks, MapZoneRelation) {
-  ExpectHookCases<ListMapZoneRelationReq>(
+TEST(MapFilters, MapZoneRelation) {
+  ExpectFilterCases<ListMapZoneRelationReq>(
       BeforeListMapZoneRelation,
       {
-          {"no filter", "", {}, ""},
-          {"only the deletion mark", "filter { IsDeleted: false }", {{"deleted_at IS NULL", {}}}, ""},
+          {"no filter", "", {}},
+          {"only the deletion mark", "filter { IsDeleted: false }", {{"deleted_at IS NULL", {}}}},
           {"map before zone, deletion mark last",
-           R"(filter { ZoneId { uuid: "ZZZZZZZZZZZZZZZZ" } MapId { uuid: "MMMMMMMMMMMMMMMM" } IsDeleted: true })",
-           {{"map_id = " + IdLit('M'), {}}, {"zone_id = " + IdLit('Z'), {}}, {"NOT (deleted_at IS NULL)", {}}},
-           ""},
+           "filter { ZoneId @26 MapId @13 IsDeleted: true }",
+           {{"map_id = " + IdLit(13), {}}, {"zone_id = " + IdLit(26), {}}, {"NOT (deleted_at IS NULL)", {}}}},
       });
 }
 

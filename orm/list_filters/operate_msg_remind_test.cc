@@ -1,62 +1,59 @@
 #include "orm/list_filters/operate_msg_remind.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
-#include "gtest/gtest.h"
-#include "orm/hooks/hooks_testing.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
 using ::kestrun::orm::TimePoint;
-using ::kestrun::orm::testing::ExpectConditions;
-using ::kestrun::orm::testing::kIdA;
-using ::kestrun::orm::testing::kIdB;
-using ::kestrun::orm::testing::kLiteralA;
-using ::kestrun::orm::testing::kLiteralB;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
 using std::string;
 
-TEST(BeforeListSmsTemplate, AppendsConditionsInOrder) {
-  ExpectConditions<ListSmsTemplateReq>(
-      BeforeListSmsTemplate, {
-                                 {"every field",
-                                  string("filter { customer_id { uuid: ") + kIdA + R"( } template_id: "SMS_1" })",
-                                  {{string("customer_id = ") + kLiteralA, {}}, {"template_id = ?", {string("SMS_1")}}}},
-                                 {"no filter", "", {}},
-                                 {"empty filter", "filter {}", {}},
-                                 {"empty template adds nothing",
-                                  string("filter { customer_id { uuid: ") + kIdB + " } }",
-                                  {{string("customer_id = ") + kLiteralB, {}}}},
-                             });
+TEST(MsgRemindFilters, SmsTemplate) {
+  ExpectFilterCases<ListSmsTemplateReq>(
+      BeforeListSmsTemplate,
+      {
+          {"every field",
+           R"(filter { customer_id @1 template_id: "SMS_1" })",
+           {{"customer_id = " + IdLit(1), {}}, {"template_id = ?", {string("SMS_1")}}}},
+          {"no filter", "", {}},
+          {"empty filter", "filter {}", {}},
+          {"empty template adds nothing", "filter { customer_id @2 }", {{"customer_id = " + IdLit(2), {}}}},
+      });
 }
 
-TEST(BeforeListMsgDefinition, AppendsConditionsInOrder) {
-  ExpectConditions<ListMsgDefinitionReq>(BeforeListMsgDefinition,
-                                         {
-                                             {"every field",
-                                              string("filter { customer_id { uuid: ") + kIdA + " } }",
-                                              {{string("customer_id = ") + kLiteralA, {}}, {"deleted = 0", {}}}},
-                                             // Deleted definitions are never listed, filter or not.
-                                             {"no filter", "", {{"deleted = 0", {}}}},
-                                             {"empty filter", "filter {}", {{"deleted = 0", {}}}},
-                                         });
+TEST(MsgRemindFilters, MsgDefinition) {
+  ExpectFilterCases<ListMsgDefinitionReq>(
+      BeforeListMsgDefinition,
+      {
+          {"every field", "filter { customer_id @1 }", {{"customer_id = " + IdLit(1), {}}, {"deleted = 0", {}}}},
+          // Deleted definitions are never listed, filter or not.
+          {"no filter", "", {{"deleted = 0", {}}}},
+          {"empty filter", "filter {}", {{"deleted = 0", {}}}},
+      });
 }
 
-TEST(BeforeListNotifyConfig, AppendsConditionsInOrder) {
-  ExpectConditions<ListNotifyConfigReq>(
+TEST(MsgRemindFilters, NotifyConfig) {
+  ExpectFilterCases<ListNotifyConfigReq>(
       BeforeListNotifyConfig,
       {
           {"every field",
-           string("filter { customer_id { uuid: ") + kIdB + R"( } device_id: "dev-7" })",
-           {{string("customer_id = ") + kLiteralB, {}}, {"device_id = ?", {string("dev-7")}}, {"deleted = 0", {}}}},
+           R"(filter { customer_id @2 device_id: "dev-7" })",
+           {{"customer_id = " + IdLit(2), {}}, {"device_id = ?", {string("dev-7")}}, {"deleted = 0", {}}}},
           {"no filter", "", {{"deleted = 0", {}}}},
           {"empty filter", "filter {}", {{"deleted = 0", {}}}},
           {"device only", R"(filter { device_id: "x" })", {{"device_id = ?", {string("x")}}, {"deleted = 0", {}}}},
       });
 }
 
-TEST(BeforeListNotifyRecord, AppendsConditionsInOrder) {
-  ExpectConditions<ListNotifyRecordReq>(
+TEST(MsgRemindFilters, NotifyRecord) {
+  ExpectFilterCases<ListNotifyRecordReq>(
       BeforeListNotifyRecord,
       {
           {"every field",

@@ -2,24 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "orm/hooks/hook_test_util.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::Ids;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::Ids;
 
-TEST(PoiHooks, Poi) {
-  ExpectHookCases<ListPoiReq>(
+TEST(PoiFilters, Poi) {
+  ExpectFilterCases<ListPoiReq>(
       BeforeListPoi, {
-                         {"no filter", "", {}, ""},
+                         {"no filter", "", {}},
                          {"ids absent", "filter {}", {}, "ids is empty"},
                          {"ids empty", "filter { ids {} }", {}, "ids is empty"},
-                         {"ids in order",
-                          R"(filter { ids { uuids { uuid: "BBBBBBBBBBBBBBBB" } uuids { uuid: "AAAAAAAAAAAAAAAA" } } })",
-                          {{"id IN ?", {Ids("BA")}}},
-                          ""},
+                         {"ids in order", "filter { ids { uuids @2 uuids @1 } }", {{"id IN ?", {Ids({2, 1})}}}},
                      });
 }
 

@@ -2,40 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include "orm/hooks/hook_test_util.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::hooks::testing::ExpectHookCases;
-using ::kestrun::orm::hooks::testing::IdLit;
-using ::kestrun::orm::hooks::testing::Ids;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
+using ::kestrun::orm::testing::Ids;
 
-TEST(SegHooks, Seg) {
-  ExpectHookCases<ListSegReq>(
-      BeforeListSeg,
-      {
-          {"no filter", "", {}, ""},
-          {"ids absent", "filter {}", {}, "ids is empty"},
-          {"ids empty", "filter { ids {} }", {}, "ids is empty"},
-          {"one id", R"(filter { ids { uuids { uuid: "AAAAAAAAAAAAAAAA" } } })", {{"id IN ?", {Ids("A")}}}, ""},
-      });
+TEST(SegFilters, Seg) {
+  ExpectFilterCases<ListSegReq>(BeforeListSeg, {
+                                                   {"no filter", "", {}},
+                                                   {"ids absent", "filter {}", {}, "ids is empty"},
+                                                   {"ids empty", "filter { ids {} }", {}, "ids is empty"},
+                                                   {"one id", "filter { ids { uuids @1 } }", {{"id IN ?", {Ids({1})}}}},
+                                               });
 }
 
-TEST(SegHooks, SegPoiRelation) {
-  ExpectHookCases<ListSegPoiRelationReq>(
+TEST(SegFilters, SegPoiRelation) {
+  ExpectFilterCases<ListSegPoiRelationReq>(
       BeforeListSegPoiRelation,
       {
-          {"no filter", "", {}, ""},
-          {"empty filter", "filter {}", {{"deleted_at IS NULL", {}}}, ""},
+          {"no filter", "", {}},
+          {"empty filter", "filter {}", {{"deleted_at IS NULL", {}}}},
           {"point of interest before segment",
-           R"(filter { SegId { uuid: "SSSSSSSSSSSSSSSS" } PoiId { uuid: "PPPPPPPPPPPPPPPP" } })",
-           {{"poi_id = " + IdLit('P'), {}}, {"seg_id = " + IdLit('S'), {}}, {"deleted_at IS NULL", {}}},
-           ""},
+           "filter { SegId @19 PoiId @16 }",
+           {{"poi_id = " + IdLit(16), {}}, {"seg_id = " + IdLit(19), {}}, {"deleted_at IS NULL", {}}}},
           {"deleted rows",
-           R"(filter { SegId { uuid: "SSSSSSSSSSSSSSSS" } IsDeleted: true })",
-           {{"seg_id = " + IdLit('S'), {}}, {"NOT (deleted_at IS NULL)", {}}},
-           ""},
+           "filter { SegId @19 IsDeleted: true }",
+           {{"seg_id = " + IdLit(19), {}}, {"NOT (deleted_at IS NULL)", {}}}},
       });
 }
 

@@ -1,42 +1,34 @@
 #include "orm/list_filters/operate_sub_task.h"
 
-#include <string>
+#include <gtest/gtest.h>
 
-#include "gtest/gtest.h"
-#include "orm/hooks/hooks_testing.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::Bytes;
-using ::kestrun::orm::List;
-using ::kestrun::orm::testing::BytesA;
-using ::kestrun::orm::testing::BytesB;
-using ::kestrun::orm::testing::ExpectConditions;
-using ::kestrun::orm::testing::kIdA;
-using ::kestrun::orm::testing::kIdB;
-using ::kestrun::orm::testing::kLiteralA;
-using ::kestrun::orm::testing::kLiteralB;
-using std::string;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
+using ::kestrun::orm::testing::Ids;
+using ::kestrun::orm::testing::kNoBytes;
 
-TEST(BeforeListSubTask, AppendsConditionsInOrder) {
-  ExpectConditions<ListSubTaskReq>(
-      BeforeListSubTask, {
-                             {"every field",
-                              string("filter { ids { uuids { uuid: ") + kIdB + " } uuids { uuid: " + kIdA +
-                                  " } } type: 1 ZoneID { uuid: " + kIdA + " } NextVersion { uuid: " + kIdB + " } }",
-                              {{"id in (?)", {List{{BytesB(), BytesA()}}}},
-                               {string("zone_id = ") + kLiteralA, {}},
-                               {string("next_version = ") + kLiteralB, {}}}},
-                             {"no filter", "", {}},
-                             {"empty filter", "filter {}", {}},
-                             {"type adds nothing", "filter { type: 2 }", {}},
-                             // A present list without identifiers still filters, and matches nothing.
-                             {"ids present but empty", "filter { ids {} }", {{"id in (?)", {List{}}}}},
-                             {"absent element binds an empty value",
-                              string("filter { ids { uuids {} uuids { uuid: ") + kIdA + " } } }",
-                              {{"id in (?)", {List{{Bytes{}, BytesA()}}}}}},
-                         });
+TEST(SubTaskFilters, SubTask) {
+  ExpectFilterCases<ListSubTaskReq>(
+      BeforeListSubTask,
+      {
+          {"every field",
+           "filter { ids { uuids @2 uuids @1 } type: 1 ZoneID @1 NextVersion @2 }",
+           {{"id in (?)", {Ids({2, 1})}}, {"zone_id = " + IdLit(1), {}}, {"next_version = " + IdLit(2), {}}}},
+          {"no filter", "", {}},
+          {"empty filter", "filter {}", {}},
+          {"type adds nothing", "filter { type: 2 }", {}},
+          // A present list without identifiers still filters, and matches nothing.
+          {"ids present but empty", "filter { ids {} }", {{"id in (?)", {Ids({})}}}},
+          {"absent element binds an empty value",
+           "filter { ids { uuids {} uuids @1 } }",
+           {{"id in (?)", {Ids({kNoBytes, 1})}}}},
+      });
 }
 
 }  // namespace

@@ -1,40 +1,31 @@
 #include "orm/list_filters/operate_task_report.h"
 
-#include <string>
+#include <gtest/gtest.h>
 
-#include "gtest/gtest.h"
-#include "orm/hooks/hooks_testing.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::Bytes;
-using ::kestrun::orm::List;
 using ::kestrun::orm::TimePoint;
-using ::kestrun::orm::testing::BytesA;
-using ::kestrun::orm::testing::BytesB;
-using ::kestrun::orm::testing::ExpectConditions;
-using ::kestrun::orm::testing::kIdA;
-using ::kestrun::orm::testing::kIdB;
-using ::kestrun::orm::testing::kIdC;
-using ::kestrun::orm::testing::kLiteralA;
-using ::kestrun::orm::testing::kLiteralB;
-using ::kestrun::orm::testing::kLiteralC;
-using std::string;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
+using ::kestrun::orm::testing::Ids;
+using ::kestrun::orm::testing::kNoBytes;
 
-TEST(BeforeListTaskReport, AppendsConditionsInOrder) {
-  ExpectConditions<ListTaskReportReq>(
+TEST(TaskReportFilters, TaskReport) {
+  ExpectFilterCases<ListTaskReportReq>(
       BeforeListTaskReport,
       {
           {"every field",
-           string("filter { customer_id { uuid: ") + kIdA + " } task_schedule_id { uuid: " + kIdB +
-               " } start_time { seconds: 100 nanos: 5 } finish_time { seconds: 200 } device_id { uuid: " + kIdC +
-               " } device_ids { uuids { uuid: " + kIdA + " } uuids {} uuids { uuid: " + kIdB + " } } }",
-           {{string("customer_id = ") + kLiteralA, {}},
-            {string("task_schedule_id = ") + kLiteralB, {}},
+           "filter { customer_id @1 task_schedule_id @2 start_time { seconds: 100 nanos: 5 } "
+           "finish_time { seconds: 200 } device_id @3 device_ids { uuids @1 uuids {} uuids @2 } }",
+           {{"customer_id = " + IdLit(1), {}},
+            {"task_schedule_id = " + IdLit(2), {}},
             {"start_time > ? AND start_time < ?", {TimePoint{100, 5}, TimePoint{200, 0}}},
-            {string("device_id = ") + kLiteralC, {}},
-            {"device_id IN ?", {List{{BytesA(), Bytes{}, BytesB()}}}}}},
+            {"device_id = " + IdLit(3), {}},
+            {"device_id IN ?", {Ids({1, kNoBytes, 2})}}}},
           {"no filter", "", {}},
           {"empty filter", "filter {}", {}},
           {"start alone", "filter { start_time { seconds: 100 } }", {}},
@@ -43,37 +34,31 @@ TEST(BeforeListTaskReport, AppendsConditionsInOrder) {
            "filter { start_time { seconds: 100 } finish_time { seconds: 100 } }",
            {{"start_time > ? AND start_time < ?", {TimePoint{100, 0}, TimePoint{100, 0}}}}},
           // A present list without identifiers adds nothing.
-          {"device list present but empty",
-           string("filter { device_id { uuid: ") + kIdA + " } device_ids {} }",
-           {{string("device_id = ") + kLiteralA, {}}}},
+          {"device list present but empty", "filter { device_id @1 device_ids {} }", {{"device_id = " + IdLit(1), {}}}},
       });
 }
 
-TEST(BeforeListSubTaskReport, AppendsConditionsInOrder) {
-  ExpectConditions<ListSubTaskReportReq>(
-      BeforeListSubTaskReport,
-      {
-          {"every field",
-           string("filter { task_report_id { uuid: ") + kIdA + " } sub_task_id { uuid: " + kIdB + " } }",
-           {{string("task_report_id = ") + kLiteralA, {}}, {string("sub_task_id = ") + kLiteralB, {}}}},
-          {"no filter", "", {}},
-          {"empty filter", "filter {}", {}},
-          {"sub-task only",
-           string("filter { sub_task_id { uuid: ") + kIdA + " } }",
-           {{string("sub_task_id = ") + kLiteralA, {}}}},
-      });
+TEST(TaskReportFilters, SubTaskReport) {
+  ExpectFilterCases<ListSubTaskReportReq>(
+      BeforeListSubTaskReport, {
+                                   {"every field",
+                                    "filter { task_report_id @1 sub_task_id @2 }",
+                                    {{"task_report_id = " + IdLit(1), {}}, {"sub_task_id = " + IdLit(2), {}}}},
+                                   {"no filter", "", {}},
+                                   {"empty filter", "filter {}", {}},
+                                   {"sub-task only", "filter { sub_task_id @1 }", {{"sub_task_id = " + IdLit(1), {}}}},
+                               });
 }
 
-TEST(BeforeListSubTaskTrace, AppendsConditionsInOrder) {
-  ExpectConditions<ListSubTaskTraceReq>(
-      BeforeListSubTaskTrace,
-      {
-          {"every field",
-           string("filter { sub_task_report_id { uuid: ") + kIdB + " } timestamp { seconds: 7 } }",
-           {{string("sub_task_report_id = ") + kLiteralB, {}}}},
-          {"no filter", "", {}},
-          {"timestamp adds nothing", "filter { timestamp { seconds: 7 } }", {}},
-      });
+TEST(TaskReportFilters, SubTaskTrace) {
+  ExpectFilterCases<ListSubTaskTraceReq>(BeforeListSubTaskTrace,
+                                         {
+                                             {"every field",
+                                              "filter { sub_task_report_id @2 timestamp { seconds: 7 } }",
+                                              {{"sub_task_report_id = " + IdLit(2), {}}}},
+                                             {"no filter", "", {}},
+                                             {"timestamp adds nothing", "filter { timestamp { seconds: 7 } }", {}},
+                                         });
 }
 
 }  // namespace

@@ -1,36 +1,28 @@
 #include "orm/list_filters/operate_task_schedule.h"
 
-#include <cstdint>
-#include <string>
+#include <gtest/gtest.h>
 
-#include "gtest/gtest.h"
-#include "orm/hooks/hooks_testing.h"
+#include <cstdint>
+
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::testing::ExpectConditions;
-using ::kestrun::orm::testing::kIdA;
-using ::kestrun::orm::testing::kIdB;
-using ::kestrun::orm::testing::kIdC;
-using ::kestrun::orm::testing::kIdD;
-using ::kestrun::orm::testing::kLiteralA;
-using ::kestrun::orm::testing::kLiteralB;
-using ::kestrun::orm::testing::kLiteralC;
-using ::kestrun::orm::testing::kLiteralD;
-using std::string;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
 
-TEST(BeforeListTaskSchedule, AppendsConditionsInOrder) {
-  ExpectConditions<ListTaskScheduleReq>(
+TEST(TaskScheduleFilters, TaskSchedule) {
+  ExpectFilterCases<ListTaskScheduleReq>(
       BeforeListTaskSchedule,
       {
           {"every field",
-           string("filter { TaskId { uuid: ") + kIdA + " } RobotId { uuid: " + kIdB + " } NextVersion { uuid: " + kIdC +
-               " } CustomerId { uuid: " + kIdD + " } ScheduleType: ScheduleTypeNormal }",
-           {{string("task_id = ") + kLiteralA, {}},
-            {string("next_version = ") + kLiteralC, {}},
-            {string("robot_id = ") + kLiteralB, {}},
-            {string("customer_id = ") + kLiteralD, {}},
+           "filter { TaskId @1 RobotId @2 NextVersion @3 CustomerId @4 ScheduleType: ScheduleTypeNormal }",
+           {{"task_id = " + IdLit(1), {}},
+            {"next_version = " + IdLit(3), {}},
+            {"robot_id = " + IdLit(2), {}},
+            {"customer_id = " + IdLit(4), {}},
             {"schedule_type = ?", {int64_t{1}}}}},
           {"no filter", "", {}},
           // No value stands for any schedule type: an unset one binds 0.

@@ -1,32 +1,29 @@
 #include "orm/list_filters/operate_task.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
-#include "gtest/gtest.h"
-#include "orm/hooks/hooks_testing.h"
+#include "orm/testing/filter_cases.h"
+#include "orm/testing/ids.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::testing::ExpectConditions;
-using ::kestrun::orm::testing::kIdA;
-using ::kestrun::orm::testing::kIdB;
-using ::kestrun::orm::testing::kIdC;
-using ::kestrun::orm::testing::kLiteralA;
-using ::kestrun::orm::testing::kLiteralB;
-using ::kestrun::orm::testing::kLiteralC;
+using ::kestrun::orm::testing::ExpectFilterCases;
+using ::kestrun::orm::testing::IdLit;
 using std::string;
 
-TEST(BeforeListTask, AppendsConditionsInOrder) {
-  ExpectConditions<ListTaskReq>(
+TEST(TaskFilters, Task) {
+  ExpectFilterCases<ListTaskReq>(
       BeforeListTask,
       {
           {"every field",
-           string("filter { NextVersion { uuid: ") + kIdA + " } CustomerId { uuid: " + kIdB +
-               " } RobotId { uuid: " + kIdC + " } ScheduleType: ScheduleTypeNormal IsDisabled: Able Name: \"lobby\" }",
-           {{string("customer_id = ") + kLiteralB, {}},
-            {string("next_version = ") + kLiteralA, {}},
-            {string("robot_id = ") + kLiteralC, {}},
+           R"(filter { NextVersion @1 CustomerId @2 RobotId @3 ScheduleType: ScheduleTypeNormal IsDisabled: Able )"
+           R"(Name: "lobby" })",
+           {{"customer_id = " + IdLit(2), {}},
+            {"next_version = " + IdLit(1), {}},
+            {"robot_id = " + IdLit(3), {}},
             {"schedule_type = 1", {}},
             {"name LIKE ? ", {string("%lobby%")}},
             {"is_disabled = 2", {}}}},
@@ -39,26 +36,22 @@ TEST(BeforeListTask, AppendsConditionsInOrder) {
            R"(filter { ScheduleType: ScheduleTypeUnknow Name: "a_b%c" })",
            {{"name LIKE ? ", {string("%a_b%c%")}}}},
           {"zero identifier",
-           R"(filter { NextVersion { uuid: "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000" } ScheduleType: ScheduleTypeUnknow })",
+           "filter { NextVersion @0 ScheduleType: ScheduleTypeUnknow }",
            {{"next_version = 0x00000000000000000000000000000000", {}}}},
       });
 }
 
-TEST(BeforeListSubTaskRelation, AppendsConditionsInOrder) {
-  ExpectConditions<ListSubTaskRelationReq>(
+TEST(TaskFilters, SubTaskRelation) {
+  ExpectFilterCases<ListSubTaskRelationReq>(
       BeforeListSubTaskRelation,
       {
           {"every field",
-           string("filter { sub_task_id { uuid: ") + kIdA + " } task_id { uuid: " + kIdB + " } IsDeleted: true }",
-           {{string("task_id = ") + kLiteralB, {}},
-            {string("sub_task_id = ") + kLiteralA, {}},
-            {"NOT (deleted_at IS NULL)", {}}}},
+           "filter { sub_task_id @1 task_id @2 IsDeleted: true }",
+           {{"task_id = " + IdLit(2), {}}, {"sub_task_id = " + IdLit(1), {}}, {"NOT (deleted_at IS NULL)", {}}}},
           {"no filter", "", {}},
           // A present filter always tests the deletion mark.
           {"empty filter keeps rows not deleted", "filter {}", {{"deleted_at IS NULL", {}}}},
-          {"task only",
-           string("filter { task_id { uuid: ") + kIdA + " } }",
-           {{string("task_id = ") + kLiteralA, {}}, {"deleted_at IS NULL", {}}}},
+          {"task only", "filter { task_id @1 }", {{"task_id = " + IdLit(1), {}}, {"deleted_at IS NULL", {}}}},
       });
 }
 
