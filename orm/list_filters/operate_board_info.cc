@@ -5,28 +5,24 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::IdEquals;
-using ::kestrun::orm::kNotDeleted;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListBoardInfo(const ListBoardInfoReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListBoardInfo(const ListBoardInfoReq& request, const orm::Context& ctx,
+                                               orm::Query query) {
   if (!request.has_filter()) return query;
   const ListBoardInfoReqFilter& f = request.filter();
-  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
-  return query.Where(kNotDeleted);
+  KESTRUN_ASSIGN_OR_RETURN(query, orm::WhereIds(query, "id IN ?", f.has_ids(), f.ids(), orm::EmptyIds::kMatchNone));
+  return query.Where(orm::kNotDeleted);
 }
 
-absl::StatusOr<Query> BeforeListDeviceBoardAssociation(const ListDeviceBoardAssociationReq& request, const Context& ctx,
-                                                       Query query) {
+absl::StatusOr<orm::Query> BeforeListDeviceBoardAssociation(const ListDeviceBoardAssociationReq& request,
+                                                            const orm::Context& ctx, orm::Query query) {
   if (!request.has_filter()) return query;
   const ListDeviceBoardAssociationReqFilter& f = request.filter();
-  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
-  if (f.has_deviceid()) query = query.Where(IdEquals("device_id", f.deviceid()));
-  if (f.has_boardid()) query = query.Where(IdEquals("board_id", f.boardid()));
-  return query.Where(kNotDeleted);
+  KESTRUN_ASSIGN_OR_RETURN(query, orm::WhereIds(query, "id IN ?", f.has_ids(), f.ids(), orm::EmptyIds::kMatchNone));
+  if (f.has_deviceid()) query = query.Where(orm::IdEquals("device_id", f.deviceid()));
+  if (f.has_boardid()) query = query.Where(orm::IdEquals("board_id", f.boardid()));
+  return query.Where(orm::kNotDeleted);
 }
 
 }  // namespace manage_task_map

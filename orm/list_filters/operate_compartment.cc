@@ -5,17 +5,14 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListCompartmentData(const ListCompartmentDataReq& request, const Context& ctx,
-                                                Query query) {
+absl::StatusOr<orm::Query> BeforeListCompartmentData(const ListCompartmentDataReq& request, const orm::Context& ctx,
+                                                     orm::Query query) {
   if (!request.has_filter()) return query;
   const ListCompartmentDataReqFilter& f = request.filter();
-  KESTRUN_ASSIGN_OR_RETURN(query,
-                           WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kRefuse, "ids is empty"));
+  KESTRUN_ASSIGN_OR_RETURN(
+      query, orm::WhereIds(query, "id IN ?", f.has_ids(), f.ids(), orm::EmptyIds::kRefuse, "ids is empty"));
   // Rows whose deletion is confirmed never show, whatever their soft-delete flag says.
   return query.Where("ensure_delete = ?", {false});
 }

@@ -30,27 +30,22 @@ std::optional<::kestrun::ormtype::UUID> SearchedId(std::string_view text) {
 
 }  // namespace
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::IdEquals;
-using ::kestrun::orm::Pattern;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::TimeValue;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListDiagEventInfo(const ListDiagEventInfoReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListDiagEventInfo(const ListDiagEventInfoReq& request, const orm::Context& ctx,
+                                                   orm::Query query) {
   if (!request.has_filter()) return query;
   const ListDiagEventInfoReqFilter& f = request.filter();
-  KESTRUN_ASSIGN_OR_RETURN(query,
-                           WhereIds(query, "device_id IN ?", f.has_device_ids(), f.device_ids(), EmptyIds::kSkip));
-  if (f.has_device_id()) query = query.Where(IdEquals("device_id", f.device_id()));
+  KESTRUN_ASSIGN_OR_RETURN(
+      query, orm::WhereIds(query, "device_id IN ?", f.has_device_ids(), f.device_ids(), orm::EmptyIds::kSkip));
+  if (f.has_device_id()) query = query.Where(orm::IdEquals("device_id", f.device_id()));
   query = query.Where(absl::StrFormat("failure_type = %d", f.failure_type()));
-  if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
-  if (f.has_last_diag_event_time()) query = query.Where("create_time >= ?", {TimeValue(f.last_diag_event_time())});
+  if (f.has_customerid()) query = query.Where(orm::IdEquals("customer_id", f.customerid()));
+  if (f.has_last_diag_event_time()) query = query.Where("create_time >= ?", {orm::TimeValue(f.last_diag_event_time())});
   // Both bounds exclusive; one bound alone does not filter.
   if (f.has_query_start_time() && f.has_query_end_time()) {
     query = query.Where("occur_time > ? AND occur_time < ?",
-                        {TimeValue(f.query_start_time()), TimeValue(f.query_end_time())});
+                        {orm::TimeValue(f.query_start_time()), orm::TimeValue(f.query_end_time())});
   }
   if (f.event_id() > 0) query = query.Where(absl::StrFormat("event_id = %d", f.event_id()));
   if (f.failure_level() != kAnyLevelOrModule) query = query.Where(absl::StrFormat("level = %d", f.failure_level()));
@@ -61,9 +56,9 @@ absl::StatusOr<Query> BeforeListDiagEventInfo(const ListDiagEventInfoReq& reques
     if (std::optional<::kestrun::ormtype::UUID> id = SearchedId(f.search())) {
       ::utils::UUID literal;
       literal.set_uuid(id->MarshalBinary());
-      query = query.Where(IdEquals("device_id", literal));
+      query = query.Where(orm::IdEquals("device_id", literal));
     } else {
-      const std::string pattern = Pattern(f.search());
+      const std::string pattern = orm::Pattern(f.search());
       query = query.Where("device_name LIKE ? OR event_desc LIKE ? OR CAST(event_id AS CHAR) LIKE ?",
                           {pattern, pattern, pattern});
     }
@@ -72,11 +67,11 @@ absl::StatusOr<Query> BeforeListDiagEventInfo(const ListDiagEventInfoReq& reques
   return query;
 }
 
-absl::StatusOr<Query> BeforeListLastDiagEventTime(const ListLastDiagEventTimeReq& request, const Context& ctx,
-                                                  Query query) {
+absl::StatusOr<orm::Query> BeforeListLastDiagEventTime(const ListLastDiagEventTimeReq& request, const orm::Context& ctx,
+                                                       orm::Query query) {
   if (!request.has_filter()) return query;
   const ListLastDiagEventTimeReqFilter& f = request.filter();
-  if (f.has_device_id()) query = query.Where(IdEquals("device_id", f.device_id()));
+  if (f.has_device_id()) query = query.Where(orm::IdEquals("device_id", f.device_id()));
   // `limit` bounds nothing here.
   return query.Where(absl::StrFormat("type = %d", f.failure_type()));
 }

@@ -7,20 +7,17 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::IdEquals;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListIotDevice(const ListIotDeviceReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListIotDevice(const ListIotDeviceReq& request, const orm::Context& ctx,
+                                               orm::Query query) {
   if (!request.has_filter()) return query;
   const ListIotDeviceReqFilter& f = request.filter();
-  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kSkip));
-  if (f.has_nextversion()) query = query.Where(IdEquals("next_version", f.nextversion()));
+  KESTRUN_ASSIGN_OR_RETURN(query, orm::WhereIds(query, "id IN ?", f.has_ids(), f.ids(), orm::EmptyIds::kSkip));
+  if (f.has_nextversion()) query = query.Where(orm::IdEquals("next_version", f.nextversion()));
   // IotDeviceType_UNKNOWN (0) selects every type.
   if (f.type() != IotDeviceType_UNKNOWN) query = query.Where("type = ?", {int64_t{f.type()}});
-  if (f.has_customerid()) query = query.Where(IdEquals("customer_id", f.customerid()));
+  if (f.has_customerid()) query = query.Where(orm::IdEquals("customer_id", f.customerid()));
   return query;
 }
 

@@ -7,15 +7,13 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListIotVendor(const ListIotVendorReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListIotVendor(const ListIotVendorReq& request, const orm::Context& ctx,
+                                               orm::Query query) {
   if (!request.has_filter()) return query;
   const ListIotVendorReqFilter& f = request.filter();
-  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kSkip));
+  KESTRUN_ASSIGN_OR_RETURN(query, orm::WhereIds(query, "id IN ?", f.has_ids(), f.ids(), orm::EmptyIds::kSkip));
   if (f.type() != IotDeviceType_UNKNOWN) query = query.Where("type = ?", {int64_t{f.type()}});
   return query;
 }

@@ -5,41 +5,42 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::IdEquals;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::TimeValue;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListSmsTemplate(const ListSmsTemplateReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListSmsTemplate(const ListSmsTemplateReq& request, const orm::Context& ctx,
+                                                 orm::Query query) {
   if (!request.has_filter()) return query;
   const ListSmsTemplateReqFilter& f = request.filter();
-  if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
+  if (f.has_customer_id()) query = query.Where(orm::IdEquals("customer_id", f.customer_id()));
   if (!f.template_id().empty()) query = query.Where("template_id = ?", {f.template_id()});
   return query;
 }
 
-absl::StatusOr<Query> BeforeListMsgDefinition(const ListMsgDefinitionReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListMsgDefinition(const ListMsgDefinitionReq& request, const orm::Context& ctx,
+                                                   orm::Query query) {
   if (request.has_filter() && request.filter().has_customer_id()) {
-    query = query.Where(IdEquals("customer_id", request.filter().customer_id()));
+    query = query.Where(orm::IdEquals("customer_id", request.filter().customer_id()));
   }
   return query.Where("deleted = 0");
 }
 
-absl::StatusOr<Query> BeforeListNotifyConfig(const ListNotifyConfigReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListNotifyConfig(const ListNotifyConfigReq& request, const orm::Context& ctx,
+                                                  orm::Query query) {
   if (request.has_filter()) {
     const ListNotifyConfigReqFilter& f = request.filter();
-    if (f.has_customer_id()) query = query.Where(IdEquals("customer_id", f.customer_id()));
+    if (f.has_customer_id()) query = query.Where(orm::IdEquals("customer_id", f.customer_id()));
     if (!f.device_id().empty()) query = query.Where("device_id = ?", {f.device_id()});
   }
   return query.Where("deleted = 0");
 }
 
-absl::StatusOr<Query> BeforeListNotifyRecord(const ListNotifyRecordReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListNotifyRecord(const ListNotifyRecordReq& request, const orm::Context& ctx,
+                                                  orm::Query query) {
   if (!request.has_filter()) return query;
   const ListNotifyRecordReqFilter& f = request.filter();
   // No state stands for any: an unset one selects pending records.
   query = query.Where(absl::StrFormat("notified = %d", f.notified()));
-  if (f.has_created_at_after()) query = query.Where("created_at > ?", {TimeValue(f.created_at_after())});
+  if (f.has_created_at_after()) query = query.Where("created_at > ?", {orm::TimeValue(f.created_at_after())});
   return query;
 }
 

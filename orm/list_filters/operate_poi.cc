@@ -4,15 +4,12 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListPoi(const ListPoiReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListPoi(const ListPoiReq& request, const orm::Context& ctx, orm::Query query) {
   if (!request.has_filter()) return query;
   const ListPoiReqFilter& f = request.filter();
-  return WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kRefuse, "ids is empty");
+  return orm::WhereIds(query, "id IN ?", f.has_ids(), f.ids(), orm::EmptyIds::kRefuse, "ids is empty");
 }
 
 }  // namespace manage_task_map

@@ -4,25 +4,21 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::IdEquals;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::WhereDeleted;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListSeg(const ListSegReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListSeg(const ListSegReq& request, const orm::Context& ctx, orm::Query query) {
   if (!request.has_filter()) return query;
   const ListSegReqFilter& f = request.filter();
-  return WhereIds(query, "id IN ?", f.has_ids(), f.ids(), EmptyIds::kRefuse, "ids is empty");
+  return orm::WhereIds(query, "id IN ?", f.has_ids(), f.ids(), orm::EmptyIds::kRefuse, "ids is empty");
 }
 
-absl::StatusOr<Query> BeforeListSegPoiRelation(const ListSegPoiRelationReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListSegPoiRelation(const ListSegPoiRelationReq& request, const orm::Context& ctx,
+                                                    orm::Query query) {
   if (!request.has_filter()) return query;
   const ListSegPoiRelationReqFilter& f = request.filter();
-  if (f.has_poiid()) query = query.Where(IdEquals("poi_id", f.poiid()));
-  if (f.has_segid()) query = query.Where(IdEquals("seg_id", f.segid()));
-  return WhereDeleted(query, f.isdeleted());
+  if (f.has_poiid()) query = query.Where(orm::IdEquals("poi_id", f.poiid()));
+  if (f.has_segid()) query = query.Where(orm::IdEquals("seg_id", f.segid()));
+  return orm::WhereDeleted(query, f.isdeleted());
 }
 
 }  // namespace manage_task_map

@@ -5,19 +5,15 @@
 
 namespace manage_task_map {
 
-using ::kestrun::orm::Context;
-using ::kestrun::orm::EmptyIds;
-using ::kestrun::orm::IdEquals;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::WhereIds;
+namespace orm = ::kestrun::orm;
 
-absl::StatusOr<Query> BeforeListSubTask(const ListSubTaskReq& request, const Context& ctx, Query query) {
+absl::StatusOr<orm::Query> BeforeListSubTask(const ListSubTaskReq& request, const orm::Context& ctx, orm::Query query) {
   if (!request.has_filter()) return query;
   const ListSubTaskReqFilter& f = request.filter();
   // An empty list renders as "(NULL)".
-  KESTRUN_ASSIGN_OR_RETURN(query, WhereIds(query, "id in (?)", f.has_ids(), f.ids(), EmptyIds::kMatchNone));
-  if (f.has_zoneid()) query = query.Where(IdEquals("zone_id", f.zoneid()));
-  if (f.has_nextversion()) query = query.Where(IdEquals("next_version", f.nextversion()));
+  KESTRUN_ASSIGN_OR_RETURN(query, orm::WhereIds(query, "id in (?)", f.has_ids(), f.ids(), orm::EmptyIds::kMatchNone));
+  if (f.has_zoneid()) query = query.Where(orm::IdEquals("zone_id", f.zoneid()));
+  if (f.has_nextversion()) query = query.Where(orm::IdEquals("next_version", f.nextversion()));
   return query;
 }
 
