@@ -1,6 +1,9 @@
 #include "orm/testing/filter_cases.h"
 
+#include <cstdint>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "absl/strings/ascii.h"
 #include "absl/strings/escaping.h"
