@@ -3,37 +3,31 @@
 #include <array>
 
 #include "absl/strings/ascii.h"
+#include "absl/strings/match.h"
+#include "absl/strings/string_view.h"
 
 namespace kestrun::orm {
 namespace {
 
 // In the order in which they are tried at each position: the first that
 // matches wins, so "HTTPS" is taken as "HTTP" followed by "S".
-constexpr std::array<std::string_view, 33> kInitialisms = {
+constexpr std::array<absl::string_view, 33> kInitialisms = {
     "API", "ASCII", "CPU",  "CSS", "DNS", "EOF", "GUID", "HTML", "HTTP", "HTTPS", "ID",
     "IP",  "JSON",  "LHS",  "QPS", "RAM", "RHS", "RPC",  "SLA",  "SMTP", "SSH",   "TLS",
     "TTL", "UID",   "UI",   "UUID", "URI", "URL", "UTF8", "VM",  "XML",  "XSRF",  "XSS",
 };
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string RewriteInitialisms(std::string_view name) {
+std::string RewriteInitialisms(absl::string_view name) {
   std::string out;
   out.reserve(name.size());
   size_t i = 0;
   while (i < name.size()) {
-    std::string_view rest = name.substr(i);
+    const absl::string_view rest = name.substr(i);
     bool matched = false;
-    for (std::string_view initialism : kInitialisms) {
-      if (StartsWith(rest, initialism)) {
+    for (absl::string_view initialism : kInitialisms) {
+      if (absl::StartsWith(rest, initialism)) {
         out += initialism[0];
-        for (char c : initialism.substr(1)) out += absl::ascii_tolower(static_cast<unsigned char>(c));
+        out += absl::AsciiStrToLower(initialism.substr(1));
         i += initialism.size();
         matched = true;
         break;
@@ -46,9 +40,9 @@ std::string RewriteInitialisms(std::string_view name) {
 
 // A last word that is already plural: ends in "s", but not in a singular
 // "ss", "us" or "is" ("Layouts", not "Class", "Status", "Analysis").
-bool IsPlural(std::string_view snake) {
-  return EndsWith(snake, "s") && !EndsWith(snake, "ss") && !EndsWith(snake, "us") &&
-         !EndsWith(snake, "is");
+bool IsPlural(absl::string_view snake) {
+  return absl::EndsWith(snake, "s") && !absl::EndsWith(snake, "ss") && !absl::EndsWith(snake, "us") &&
+         !absl::EndsWith(snake, "is");
 }
 
 bool IsVowel(char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; }
@@ -64,20 +58,20 @@ std::string RecordFieldName(std::string_view field) {
       upper_next = true;
       continue;
     }
-    out += upper_next ? absl::ascii_toupper(static_cast<unsigned char>(c)) : c;
+    out += upper_next ? absl::ascii_toupper(c) : c;
     upper_next = false;
   }
   return out;
 }
 
 std::string ColumnName(std::string_view record_field) {
-  const std::string name = RewriteInitialisms(record_field);
+  const std::string name = RewriteInitialisms(absl::string_view(record_field.data(), record_field.size()));
   std::string out;
   out.reserve(name.size() + 8);
   const size_t n = name.size();
   for (size_t i = 0; i < n; ++i) {
     const char c = name[i];
-    if (!IsUpper(c)) {
+    if (!absl::ascii_isupper(c)) {
       out += c;
       continue;
     }
@@ -85,29 +79,30 @@ std::string ColumnName(std::string_view record_field) {
     if (i > 0) {
       const char prev = name[i - 1];
       if (i + 1 == n) {
-        underscore = !IsUpper(prev);
+        underscore = !absl::ascii_isupper(prev);
       } else {
         const char next = name[i + 1];
-        const bool continues_capitals = IsUpper(prev) && (IsUpper(next) || IsDigit(next));
+        const bool continues_capitals =
+            absl::ascii_isupper(prev) && (absl::ascii_isupper(next) || absl::ascii_isdigit(next));
         underscore = prev != '_' && next != '_' && !continues_capitals;
       }
     }
     if (underscore) out += '_';
-    out += static_cast<char>(c - 'A' + 'a');
+    out += absl::ascii_tolower(c);
   }
   return out;
 }
 
 std::string TableName(std::string_view entity) {
   std::string snake = ColumnName(entity);
-  if (snake == "data" || EndsWith(snake, "_data") || IsPlural(snake)) return snake;
+  if (snake == "data" || absl::EndsWith(snake, "_data") || IsPlural(snake)) return snake;
   const size_t n = snake.size();
-  if (EndsWith(snake, "is")) {
+  if (absl::EndsWith(snake, "is")) {
     snake.replace(n - 2, 2, "es");
   } else if (n >= 2 && snake[n - 1] == 'y' && !IsVowel(snake[n - 2])) {
     snake.replace(n - 1, 1, "ies");
-  } else if (EndsWith(snake, "s") || EndsWith(snake, "x") || EndsWith(snake, "z") ||
-             EndsWith(snake, "ch") || EndsWith(snake, "sh")) {
+  } else if (absl::EndsWith(snake, "s") || absl::EndsWith(snake, "x") || absl::EndsWith(snake, "z") ||
+             absl::EndsWith(snake, "ch") || absl::EndsWith(snake, "sh")) {
     snake += "es";
   } else {
     snake += 's';

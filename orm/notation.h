@@ -1,12 +1,13 @@
 // Helpers that list filters use to write their conditions: identifier
-// literals and bound identifiers, identifier lists, search patterns and time
-// bounds.
+// literals and bound identifiers, identifier lists, search patterns, time
+// bounds, and the conditions that many filters share.
 #ifndef KESTRUN_ORM_NOTATION_H_
 #define KESTRUN_ORM_NOTATION_H_
 
 #include <string>
 #include <string_view>
 
+#include "absl/status/statusor.h"
 #include "google/protobuf/repeated_ptr_field.h"
 #include "google/protobuf/timestamp.pb.h"
 #include "orm/query.h"
@@ -32,6 +33,30 @@ std::string Pattern(std::string_view text);
 
 // The timestamp as a UTC time point.
 Value TimeValue(const google::protobuf::Timestamp& t);
+
+// "<column> = 0x..." with the identifier written as IdLiteral writes it.
+std::string IdEquals(const char* column, const ::utils::UUID& id);
+
+// Rows without a deletion time.
+inline constexpr char kNotDeleted[] = "deleted_at IS NULL";
+
+// Rows with the deletion time set when `deleted`, else rows without it.
+Query WhereDeleted(const Query& query, bool deleted);
+
+// What a list filter does with a list of identifiers that is absent or holds
+// none.
+enum class EmptyIds {
+  kSkip,       // absent or empty: no condition
+  kMatchNone,  // absent: no condition; present but empty: the condition with
+               // an empty list, which matches no row
+  kRefuse,     // absent or empty: an INVALID_ARGUMENT error
+};
+
+// `query` with `condition` (one "?", e.g. "id IN ?") bound to the identifiers
+// of `ids` (IdList), or without it, or the error `refusal`, as `empty` says
+// for a list that is absent (`present` false) or holds none.
+absl::StatusOr<Query> WhereIds(const Query& query, std::string condition, bool present, const ::utils::UUIDs& ids,
+                               EmptyIds empty, const char* refusal = "");
 
 }  // namespace kestrun::orm
 

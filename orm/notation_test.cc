@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "absl/status/status.h"
 #include "absl/strings/str_format.h"
 
 namespace kestrun::orm {
@@ -51,6 +53,54 @@ TEST(OrmNotation, PatternWrapsWithoutEscaping) {
   EXPECT_EQ(Pattern("abc"), "%abc%");
   EXPECT_EQ(Pattern(""), "%%");
   EXPECT_EQ(Pattern("a_b%c"), "%a_b%c%");
+}
+
+TEST(OrmNotation, SharedConditions) {
+  EXPECT_EQ(IdEquals("map_id", Id("\x0a\xff")), "map_id = 0x0AFF");
+  EXPECT_EQ(IdEquals("map_id", Id("")), "map_id = 0x00");
+  EXPECT_EQ(WhereDeleted(Query(), false).conditions(), (std::vector<Condition>{{"deleted_at IS NULL", {}}}));
+  EXPECT_EQ(WhereDeleted(Query(), true).conditions(), (std::vector<Condition>{{"NOT (deleted_at IS NULL)", {}}}));
+}
+
+TEST(OrmNotation, WhereIdsTreatsAnAbsentOrEmptyListAsTheFilterSays) {
+  const ::utils::UUIDs none;
+  ::utils::UUIDs two;
+  *two.add_uuids() = Id("\x01");
+  *two.add_uuids() = Id("\x02");
+  const Condition with_two{"id IN ?", {List{{Bytes{"\x01"}, Bytes{"\x02"}}}}};
+  const Condition with_none{"id IN ?", {List{}}};
+  const struct {
+    const char* name;
+    EmptyIds empty;
+    bool present;
+    const ::utils::UUIDs& ids;
+    std::vector<Condition> want;  // after "seed = 1"
+    const char* error;            // when set, the refusal
+  } cases[] = {
+      {"skip: absent", EmptyIds::kSkip, false, none, {}, nullptr},
+      {"skip: empty", EmptyIds::kSkip, true, none, {}, nullptr},
+      {"skip: two", EmptyIds::kSkip, true, two, {with_two}, nullptr},
+      {"match none: absent", EmptyIds::kMatchNone, false, none, {}, nullptr},
+      {"match none: empty", EmptyIds::kMatchNone, true, none, {with_none}, nullptr},
+      {"match none: two", EmptyIds::kMatchNone, true, two, {with_two}, nullptr},
+      {"refuse: absent", EmptyIds::kRefuse, false, none, {}, "ids is empty"},
+      {"refuse: empty", EmptyIds::kRefuse, true, none, {}, "ids is empty"},
+      {"refuse: two", EmptyIds::kRefuse, true, two, {with_two}, nullptr},
+  };
+  const Condition seed{"seed = 1", {}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    absl::StatusOr<Query> got =
+        WhereIds(Query().Where(seed.text), "id IN ?", c.present, c.ids, c.empty, "ids is empty");
+    if (c.error != nullptr) {
+      EXPECT_EQ(got.status(), absl::InvalidArgumentError(c.error));
+      continue;
+    }
+    ASSERT_TRUE(got.ok()) << got.status();
+    std::vector<Condition> want = {seed};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    EXPECT_EQ(got->conditions(), want);
+  }
 }
 
 TEST(OrmNotation, TimeValueKeepsSecondsAndNanos) {

@@ -1,6 +1,5 @@
 #include "orm/query.h"
 
-#include <cctype>
 #include <cstddef>
 #include <string_view>
 #include <type_traits>
@@ -8,7 +7,9 @@
 #include <variant>
 
 #include "absl/status/status.h"
+#include "absl/strings/ascii.h"
 #include "absl/strings/str_cat.h"
+#include "robot_libs/base/status_macros.h"
 
 namespace kestrun::orm {
 namespace {
@@ -37,15 +38,13 @@ std::vector<size_t> Placeholders(std::string_view text) {
   return at;
 }
 
-bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // Whether the placeholder at `pos` stands alone between parentheses, as in
 // "id IN (?)", so that a list fills those parentheses instead of adding its own.
 bool Parenthesised(std::string_view text, size_t pos) {
   size_t before = pos;
-  while (before > 0 && IsSpace(text[before - 1])) --before;
+  while (before > 0 && absl::ascii_isspace(text[before - 1])) --before;
   size_t after = pos + 1;
-  while (after < text.size() && IsSpace(text[after])) ++after;
+  while (after < text.size() && absl::ascii_isspace(text[after])) ++after;
   return before > 0 && text[before - 1] == '(' && after < text.size() && text[after] == ')';
 }
 
@@ -110,7 +109,7 @@ absl::StatusOr<Query::Rendered> Query::RenderWhere() const {
   for (size_t i = 0; i < conditions_.size(); ++i) {
     if (i > 0) out.sql.append(" AND ");
     if (several) out.sql.push_back('(');
-    if (absl::Status st = RenderCondition(conditions_[i], out); !st.ok()) return st;
+    KESTRUN_RETURN_IF_ERROR(RenderCondition(conditions_[i], out));
     if (several) out.sql.push_back(')');
   }
   return out;

@@ -17,6 +17,7 @@
 #include "orm/query.h"
 #include "orm/record.h"
 #include "orm/testing/database.h"
+#include "orm/testing/ids.h"
 
 namespace kestrun::orm {
 namespace {
@@ -38,10 +39,10 @@ constexpr Column kItems[] = {
 };
 constexpr std::string_view kItemTable = "items";
 
-// Identifier n: fifteen zero bytes and n.
+// Identifier n (orm/testing/ids.h).
 ::utils::UUID Id(int n) {
   ::utils::UUID id;
-  id.set_uuid(std::string(15, '\0') + static_cast<char>(n));
+  id.set_uuid(testing::IdBytes(n));
   return id;
 }
 

@@ -4,7 +4,6 @@
 // column set, and every list filter run against seeded rows.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -33,22 +32,22 @@
 #include "google/protobuf/duration.pb.h"
 #include "google/protobuf/message.h"
 #include "google/protobuf/reflection.h"
-#include "google/protobuf/text_format.h"
 #include "google/protobuf/timestamp.pb.h"
 #include "google/protobuf/util/message_differencer.h"
-#include "orm/hooks/operate_board_info_hooks.h"
-#include "orm/hooks/operate_compartment_hooks.h"
-#include "orm/hooks/operate_config_file_hooks.h"
-#include "orm/hooks/operate_edit_layout_hooks.h"
-#include "orm/hooks/operate_iot_device_hooks.h"
-#include "orm/hooks/operate_iot_vendor_hooks.h"
-#include "orm/hooks/operate_map_hooks.h"
-#include "orm/hooks/operate_poi_hooks.h"
-#include "orm/hooks/operate_seg_hooks.h"
-#include "orm/hooks/operate_updown_sync_task_hooks.h"
-#include "orm/hooks/operate_zone_hooks.h"
+#include "orm/list_filters/operate_board_info.h"
+#include "orm/list_filters/operate_compartment.h"
+#include "orm/list_filters/operate_config_file.h"
+#include "orm/list_filters/operate_edit_layout.h"
+#include "orm/list_filters/operate_iot_device.h"
+#include "orm/list_filters/operate_iot_vendor.h"
+#include "orm/list_filters/operate_map.h"
+#include "orm/list_filters/operate_poi.h"
+#include "orm/list_filters/operate_seg.h"
+#include "orm/list_filters/operate_updown_sync_task.h"
+#include "orm/list_filters/operate_zone.h"
 #include "orm/query.h"
 #include "orm/testing/database.h"
+#include "orm/testing/filter_selections.h"
 
 namespace {
 
@@ -60,6 +59,7 @@ using ::kestrun::orm::Bytes;
 using ::kestrun::orm::Context;
 using ::kestrun::orm::Query;
 using ::kestrun::orm::testing::Database;
+using ::kestrun::orm::testing::ExpectSelections;
 
 // ---------------------------------------------------------------------------
 // Every entity through the database.
@@ -289,71 +289,8 @@ TYPED_TEST(RecordsSitesDb, KeyLeftOutTakesTheTableDefault) {
 // ---------------------------------------------------------------------------
 // Every list filter against seeded rows.
 
-// Text form with "@N" standing for the identifier of fifteen zero bytes and
-// byte N (N from 0 to 255; @0 is the zero identifier).
-std::string Expand(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '@') {
-      out += text[i];
-      continue;
-    }
-    size_t j = i + 1;
-    while (j < text.size() && isdigit(static_cast<unsigned char>(text[j]))) ++j;
-    const int n = std::stoi(text.substr(i + 1, j - i - 1));
-    char last[8];
-    std::snprintf(last, sizeof last, "\\%03o", n);
-    out += "{ uuid: \"";
-    for (int k = 0; k < 15; ++k) out += "\\000";
-    out += last;
-    out += "\" }";
-    i = j - 1;
-  }
-  return out;
-}
-
-template <typename T>
-T Parse(const std::string& text) {
-  T message;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(Expand(text), &message)) << text;
-  return message;
-}
-
-struct SelectCase {
-  std::string name;
-  std::string request;    // the List request in text form, with @N identifiers
-  std::vector<int> want;  // the keys (last byte) of the rows selected, ascending
-};
-
-// Creates the entity's table in a database of its own, seeds it with `rows`
-// (text forms of the message) and checks which rows each request selects.
-template <typename E, typename R, typename Request>
-void ExpectSelections(absl::StatusOr<Query> (*hook)(const Request&, const Context&, Query),
-                      const std::vector<std::string>& rows, const std::vector<SelectCase>& cases) {
-  absl::StatusOr<std::unique_ptr<Database>> db = Database::Connect();
-  ASSERT_TRUE(db.ok()) << db.status();
-  ASSERT_TRUE(kestrun::orm::testing::CreateTable<R>(**db).ok());
-  for (const std::string& row : rows) {
-    absl::StatusOr<R> record = ToORM(Parse<E>(row), Context());
-    ASSERT_TRUE(record.ok()) << record.status();
-    absl::Status st = kestrun::orm::testing::Insert(**db, *record);
-    ASSERT_TRUE(st.ok()) << st << " " << row;
-  }
-  for (const SelectCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    absl::StatusOr<Query> query = hook(Parse<Request>(c.request), Context(), Query());
-    ASSERT_TRUE(query.ok()) << query.status();
-    absl::StatusOr<std::vector<R>> selected = kestrun::orm::testing::Select<R>(**db, *query);
-    ASSERT_TRUE(selected.ok()) << selected.status();
-    std::vector<int> keys;
-    for (const R& r : *selected) keys.push_back(static_cast<unsigned char>(r.Id.MarshalBinary().back()));
-    std::sort(keys.begin(), keys.end());
-    EXPECT_EQ(keys, c.want);
-  }
-}
-
 TEST(RecordsSitesDbFilters, ZoneInfo) {
-  ExpectSelections<m::ZoneInfo, m::ZoneInfoORM>(
+  ExpectSelections<m::ZoneInfo>(
       m::BeforeListZoneInfo,
       {"Id @1 DeletedAt { seconds: 1700000000 }", "Id @2", "Id @3", "Id @4 DeletedAt { seconds: 1 }"},
       {
@@ -366,7 +303,7 @@ TEST(RecordsSitesDbFilters, ZoneInfo) {
 }
 
 TEST(RecordsSitesDbFilters, ZoneData) {
-  ExpectSelections<m::ZoneData, m::ZoneDataORM>(
+  ExpectSelections<m::ZoneData>(
       m::BeforeListZoneData,
       {"Id @1 CustomerId @7 NextVersion @8", "Id @2 CustomerId @7 ZoneNativeId @20", "Id @3",
        "Id @4 CustomerId @9 NextVersion @8"},
@@ -381,17 +318,17 @@ TEST(RecordsSitesDbFilters, ZoneData) {
 }
 
 TEST(RecordsSitesDbFilters, Map) {
-  ExpectSelections<m::MapData, m::MapDataORM>(
-      m::BeforeListMap, {"Id @1 CustomerId @7 NextVersion @8", "Id @2 CustomerId @7", "Id @3 CustomerId @9"},
-      {
-          {"customer", "filter { CustomerId @7 }", {1, 2}},
-          {"next version stored as zero", "filter { NextVersion @0 }", {2, 3}},
-          {"customer and next version", "filter { CustomerId @7 NextVersion @8 }", {1}},
-      });
+  ExpectSelections<m::MapData>(m::BeforeListMap,
+                               {"Id @1 CustomerId @7 NextVersion @8", "Id @2 CustomerId @7", "Id @3 CustomerId @9"},
+                               {
+                                   {"customer", "filter { CustomerId @7 }", {1, 2}},
+                                   {"next version stored as zero", "filter { NextVersion @0 }", {2, 3}},
+                                   {"customer and next version", "filter { CustomerId @7 NextVersion @8 }", {1}},
+                               });
 }
 
 TEST(RecordsSitesDbFilters, MapZoneRelation) {
-  ExpectSelections<m::MapZoneRelation, m::MapZoneRelationORM>(
+  ExpectSelections<m::MapZoneRelation>(
       m::BeforeListMapZoneRelation,
       {"Id @1 map_id @10 zone_id @20", "Id @2 map_id @10 zone_id @21",
        "Id @3 map_id @10 zone_id @20 DeletedAt { seconds: 1700000000 }", "Id @4 map_id @11 zone_id @20"},
@@ -404,7 +341,7 @@ TEST(RecordsSitesDbFilters, MapZoneRelation) {
 }
 
 TEST(RecordsSitesDbFilters, Poi) {
-  ExpectSelections<m::PointOfInterest, m::PointOfInterestORM>(
+  ExpectSelections<m::PointOfInterest>(
       m::BeforeListPoi, {"id @1", "id @2", "id @3"},
       {
           {"no filter", "", {1, 2, 3}},
@@ -413,15 +350,15 @@ TEST(RecordsSitesDbFilters, Poi) {
 }
 
 TEST(RecordsSitesDbFilters, Seg) {
-  ExpectSelections<m::Seg, m::SegORM>(m::BeforeListSeg, {"Id @1", "Id @2", "Id @3"},
-                                      {
-                                          {"two ids", "filter { ids { uuids @2 uuids @3 } }", {2, 3}},
-                                          {"an empty identifier matches nothing", "filter { ids { uuids {} } }", {}},
-                                      });
+  ExpectSelections<m::Seg>(m::BeforeListSeg, {"Id @1", "Id @2", "Id @3"},
+                           {
+                               {"two ids", "filter { ids { uuids @2 uuids @3 } }", {2, 3}},
+                               {"an empty identifier matches nothing", "filter { ids { uuids {} } }", {}},
+                           });
 }
 
 TEST(RecordsSitesDbFilters, SegPoiRelation) {
-  ExpectSelections<m::SegPoiRelation, m::SegPoiRelationORM>(
+  ExpectSelections<m::SegPoiRelation>(
       m::BeforeListSegPoiRelation,
       {"Id @1 SegId @10 PoiId @20", "Id @2 SegId @10 PoiId @21", "Id @3 SegId @11 PoiId @20",
        "Id @4 SegId @10 PoiId @20 DeletedAt { seconds: 1700000000 }"},
@@ -433,15 +370,14 @@ TEST(RecordsSitesDbFilters, SegPoiRelation) {
 }
 
 TEST(RecordsSitesDbFilters, EditLayout) {
-  ExpectSelections<m::EditLayouts, m::EditLayoutsORM>(m::BeforeListEditLayout,
-                                                      {"id @1 order: 2", "id @2 order: 1", "id @3"},
-                                                      {
-                                                          {"two ids", "filter { ids { uuids @1 uuids @2 } }", {1, 2}},
-                                                      });
+  ExpectSelections<m::EditLayouts>(m::BeforeListEditLayout, {"id @1 order: 2", "id @2 order: 1", "id @3"},
+                                   {
+                                       {"two ids", "filter { ids { uuids @1 uuids @2 } }", {1, 2}},
+                                   });
 }
 
 TEST(RecordsSitesDbFilters, CompartmentData) {
-  ExpectSelections<m::CompartmentData, m::CompartmentDataORM>(
+  ExpectSelections<m::CompartmentData>(
       m::BeforeListCompartmentData,
       {"Id @1", "Id @2 EnsureDelete: true", "Id @3 SoftDelete: true", "Id @4 SoftDelete: true EnsureDelete: true"},
       {
@@ -451,7 +387,7 @@ TEST(RecordsSitesDbFilters, CompartmentData) {
 }
 
 TEST(RecordsSitesDbFilters, UpDownSyncTask) {
-  ExpectSelections<updown_trans_task::UpDownSyncTaskInfo, updown_trans_task::UpDownSyncTaskInfoORM>(
+  ExpectSelections<updown_trans_task::UpDownSyncTaskInfo>(
       updown_trans_task::BeforeListUpDownSyncTask,
       {"Id @1 resource_id @30 related_chassis_map_id @40", "Id @2 resource_id @31 related_controller_id @50",
        "Id @3 resource_id @30", "Id @4"},
@@ -471,7 +407,7 @@ TEST(RecordsSitesDbFilters, UpDownSyncTask) {
 }
 
 TEST(RecordsSitesDbFilters, Config) {
-  ExpectSelections<m::OperateConfigFile, m::OperateConfigFileORM>(
+  ExpectSelections<m::OperateConfigFile>(
       m::BeforeListConfig,
       {R"(Id @1 CustomerId @7 FileName: "night.yaml")", R"(Id @2 CustomerId @7 Description: "for the night shift")",
        R"(Id @3 CustomerId @7 RealConfigName: "day")", R"(Id @4 CustomerId @9 FileName: "night.yaml")",
@@ -489,7 +425,7 @@ TEST(RecordsSitesDbFilters, Config) {
 }
 
 TEST(RecordsSitesDbFilters, ConfigGroup) {
-  ExpectSelections<m::ConfigGroup, m::ConfigGroupORM>(
+  ExpectSelections<m::ConfigGroup>(
       m::BeforeListConfigGroup,
       {R"(Id @1 CustomerId @7 GroupName: "floor a")", R"(Id @2 CustomerId @7 GroupName: "floor b")",
        R"(Id @3 CustomerId @9 GroupName: "floor a")"},
@@ -501,43 +437,40 @@ TEST(RecordsSitesDbFilters, ConfigGroup) {
 }
 
 TEST(RecordsSitesDbFilters, GroupConfigRelation) {
-  ExpectSelections<m::GroupConfigRelation, m::GroupConfigRelationORM>(
-      m::BeforeListGroupConfigRelation,
-      {"Id @1 config_id @10 group_id @20", "Id @2 config_id @11 group_id @20",
-       "Id @3 config_id @10 group_id @20 DeletedAt { seconds: 1700000000 }"},
-      {
-          {"live relations", "filter {}", {1, 2}},
-          {"group", "filter { GroupId @20 }", {1, 2}},
-          {"config and group", "filter { ConfigId @10 GroupId @20 }", {1}},
-          {"empty ids", "filter { ids {} GroupId @20 }", {}},
-      });
+  ExpectSelections<m::GroupConfigRelation>(m::BeforeListGroupConfigRelation,
+                                           {"Id @1 config_id @10 group_id @20", "Id @2 config_id @11 group_id @20",
+                                            "Id @3 config_id @10 group_id @20 DeletedAt { seconds: 1700000000 }"},
+                                           {
+                                               {"live relations", "filter {}", {1, 2}},
+                                               {"group", "filter { GroupId @20 }", {1, 2}},
+                                               {"config and group", "filter { ConfigId @10 GroupId @20 }", {1}},
+                                               {"empty ids", "filter { ids {} GroupId @20 }", {}},
+                                           });
 }
 
 TEST(RecordsSitesDbFilters, RobotGroupRelation) {
-  ExpectSelections<m::RobotGroupRelation, m::RobotGroupRelationORM>(
-      m::BeforeListRobotGroupRelation,
-      {"Id @1 robot_id @10 group_id @20", "Id @2 robot_id @10 group_id @21",
-       "Id @3 robot_id @10 group_id @20 DeletedAt { seconds: 1700000000 }"},
-      {
-          {"robot", "filter { RobotId @10 }", {1, 2}},
-          {"robot and group", "filter { RobotId @10 GroupId @20 }", {1}},
-          {"ids are not read", "filter { ids { uuids @2 } }", {1, 2}},
-      });
+  ExpectSelections<m::RobotGroupRelation>(m::BeforeListRobotGroupRelation,
+                                          {"Id @1 robot_id @10 group_id @20", "Id @2 robot_id @10 group_id @21",
+                                           "Id @3 robot_id @10 group_id @20 DeletedAt { seconds: 1700000000 }"},
+                                          {
+                                              {"robot", "filter { RobotId @10 }", {1, 2}},
+                                              {"robot and group", "filter { RobotId @10 GroupId @20 }", {1}},
+                                              {"ids are not read", "filter { ids { uuids @2 } }", {1, 2}},
+                                          });
 }
 
 TEST(RecordsSitesDbFilters, BoardInfo) {
-  ExpectSelections<m::BoardInfo, m::BoardInfoORM>(m::BeforeListBoardInfo,
-                                                  {"Id @1", "Id @2 DeletedAt { seconds: 1700000000 }", "Id @3"},
-                                                  {
-                                                      {"no filter lists deleted boards", "", {1, 2, 3}},
-                                                      {"present filter hides them", "filter {}", {1, 3}},
-                                                      {"ids", "filter { ids { uuids @1 uuids @2 } }", {1}},
-                                                      {"empty ids", "filter { ids {} }", {}},
-                                                  });
+  ExpectSelections<m::BoardInfo>(m::BeforeListBoardInfo, {"Id @1", "Id @2 DeletedAt { seconds: 1700000000 }", "Id @3"},
+                                 {
+                                     {"no filter lists deleted boards", "", {1, 2, 3}},
+                                     {"present filter hides them", "filter {}", {1, 3}},
+                                     {"ids", "filter { ids { uuids @1 uuids @2 } }", {1}},
+                                     {"empty ids", "filter { ids {} }", {}},
+                                 });
 }
 
 TEST(RecordsSitesDbFilters, DeviceBoardAssociation) {
-  ExpectSelections<m::DeviceBoardAssociation, m::DeviceBoardAssociationORM>(
+  ExpectSelections<m::DeviceBoardAssociation>(
       m::BeforeListDeviceBoardAssociation,
       {"Id @1 DeviceId @10 BoardId @20", "Id @2 DeviceId @10 BoardId @21", "Id @3 DeviceId @11 BoardId @20"},
       {
@@ -548,7 +481,7 @@ TEST(RecordsSitesDbFilters, DeviceBoardAssociation) {
 }
 
 TEST(RecordsSitesDbFilters, IotDevice) {
-  ExpectSelections<m::IotDevice, m::IotDeviceORM>(
+  ExpectSelections<m::IotDevice>(
       m::BeforeListIotDevice,
       {"id @1 type: IotDeviceTypeLift CustomerId @7", "id @2 type: IotDeviceTypeBs CustomerId @7",
        "id @3 type: IotDeviceTypeBs CustomerId @9 NextVersion @8", "id @4"},
@@ -561,12 +494,12 @@ TEST(RecordsSitesDbFilters, IotDevice) {
 }
 
 TEST(RecordsSitesDbFilters, IotVendor) {
-  ExpectSelections<m::IotVendor, m::IotVendorORM>(
-      m::BeforeListIotVendor, {"id @1 type: IotDeviceTypeLift", "id @2 type: IotDeviceTypeAccess", "id @3"},
-      {
-          {"type", "filter { type: IotDeviceTypeAccess }", {2}},
-          {"ids", "filter { ids { uuids @1 uuids @3 } }", {1, 3}},
-      });
+  ExpectSelections<m::IotVendor>(m::BeforeListIotVendor,
+                                 {"id @1 type: IotDeviceTypeLift", "id @2 type: IotDeviceTypeAccess", "id @3"},
+                                 {
+                                     {"type", "filter { type: IotDeviceTypeAccess }", {2}},
+                                     {"ids", "filter { ids { uuids @1 uuids @3 } }", {1, 3}},
+                                 });
 }
 
 }  // namespace

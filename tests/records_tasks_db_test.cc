@@ -5,12 +5,10 @@
 // WHERE clause of a SELECT over rows chosen to show what they select.
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "absl/strings/str_format.h"
 #include "cloud/operate_alert.orm.h"
 #include "cloud/operate_daily_report.orm.h"
 #include "cloud/operate_diagnostic.orm.h"
@@ -21,48 +19,38 @@
 #include "cloud/operate_task_schedule.orm.h"
 #include "cloud/operate_water_data.orm.h"
 #include "cloud/operate_work_order.orm.h"
-#include "google/protobuf/text_format.h"
 #include "google/protobuf/util/message_differencer.h"
 #include "gtest/gtest.h"
-#include "orm/hooks/operate_daily_report_hooks.h"
-#include "orm/hooks/operate_diagnostic_hooks.h"
-#include "orm/hooks/operate_msg_remind_hooks.h"
-#include "orm/hooks/operate_sub_task_hooks.h"
-#include "orm/hooks/operate_task_hooks.h"
-#include "orm/hooks/operate_task_report_hooks.h"
-#include "orm/hooks/operate_task_schedule_hooks.h"
-#include "orm/query.h"
+#include "orm/list_filters/operate_daily_report.h"
+#include "orm/list_filters/operate_diagnostic.h"
+#include "orm/list_filters/operate_msg_remind.h"
+#include "orm/list_filters/operate_sub_task.h"
+#include "orm/list_filters/operate_task.h"
+#include "orm/list_filters/operate_task_report.h"
+#include "orm/list_filters/operate_task_schedule.h"
 #include "orm/testing/database.h"
+#include "orm/testing/filter_selections.h"
+#include "orm/testing/ids.h"
+#include "orm/testing/text_format.h"
+#include "robot_libs/ormtype/uuid.h"
 
 namespace manage_task_map {
 namespace {
 
-using ::kestrun::orm::Bytes;
 using ::kestrun::orm::Context;
-using ::kestrun::orm::Query;
-using ::kestrun::orm::Value;
 using ::kestrun::orm::testing::Database;
+using ::kestrun::orm::testing::ExpectSelections;
+using ::kestrun::orm::testing::RecordOf;
 namespace db = ::kestrun::orm::testing;
-using Keys = std::set<int>;
 
-// Identifier n in text format: fifteen zero bytes and n.
-std::string U(int n) {
-  return absl::StrFormat(R"({ uuid: "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\%03o" })", n);
-}
+// Identifier n (orm/testing/ids.h) in text format.
+std::string U(int n) { return db::IdText(n); }
 
-// The same identifier as 36 characters of text.
-std::string UText(int n) { return absl::StrFormat("00000000-0000-0000-0000-0000000000%02x", n); }
-
+// The message that `text` describes (orm/testing/text_format.h).
 template <typename M>
 M Parse(const std::string& text) {
-  M m;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &m)) << text;
-  return m;
+  return db::ParseText<M>(text);
 }
-
-// The record type of a message type.
-template <typename E>
-using RecordOf = typename decltype(ToORM(std::declval<const E&>(), std::declval<const Context&>()))::value_type;
 
 class RecordsTasksDb : public ::testing::Test {
  protected:
@@ -119,20 +107,6 @@ class RecordsTasksDb : public ::testing::Test {
       if (m.ok()) out.push_back(*std::move(m));
     }
     return out;
-  }
-
-  // The last key bytes of the rows of R that a hook's query selects.
-  template <typename R>
-  Keys Selected(const absl::StatusOr<Query>& query) {
-    EXPECT_TRUE(query.ok()) << query.status();
-    if (!query.ok()) return {};
-    absl::StatusOr<std::vector<R>> rows = db::Select<R>(*db_, *query);
-    EXPECT_TRUE(rows.ok()) << rows.status();
-    Keys keys;
-    if (rows.ok()) {
-      for (const R& r : *rows) keys.insert(r.Id.bytes()[15]);
-    }
-    return keys;
   }
 
   // A message written in full reads back as `want_text` (by default as it was written).
@@ -332,238 +306,240 @@ TEST_F(RecordsTasksDb, CoverPointsFillTheirBlobColumnAndNoMore) {
 
 // ---------------------------------------------------------------- list filters
 
-TEST_F(RecordsTasksDb, TaskScheduleFilter) {
-  Put<TaskSchedule>("Id " + U(1) + " TaskId " + U(10) + " ScheduleType: ScheduleTypeNormal");
-  Put<TaskSchedule>("Id " + U(2) + " TaskId " + U(10));
-  Put<TaskSchedule>("Id " + U(3) + " TaskId " + U(11) + " ScheduleType: ScheduleTypeNormal RobotId " + U(20));
-  auto list = [&](const std::string& filter) {
-    return Selected<TaskScheduleORM>(BeforeListTaskSchedule(Parse<ListTaskScheduleReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list(""), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter {}"), Keys({2}));
-  EXPECT_EQ(list("filter { TaskId " + U(10) + " ScheduleType: ScheduleTypeNormal }"), Keys({1}));
-  EXPECT_EQ(list("filter { RobotId " + U(20) + " ScheduleType: ScheduleTypeNormal }"), Keys({3}));
-  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeUnknow }"), Keys({}));
+// Identifier n as 36 characters of text.
+std::string UText(int n) { return ::kestrun::ormtype::UUID::FromBytes(db::IdBytes(n))->String(); }
+
+TEST(RecordsTasksDbFilters, TaskSchedule) {
+  ExpectSelections<TaskSchedule>(BeforeListTaskSchedule,
+                                 {"Id @1 TaskId @10 ScheduleType: ScheduleTypeNormal", "Id @2 TaskId @10",
+                                  "Id @3 TaskId @11 ScheduleType: ScheduleTypeNormal RobotId @20"},
+                                 {
+                                     {"no filter", "", {1, 2, 3}},
+                                     {"present filter selects immediate schedules", "filter {}", {2}},
+                                     {"task and type", "filter { TaskId @10 ScheduleType: ScheduleTypeNormal }", {1}},
+                                     {"robot and type", "filter { RobotId @20 ScheduleType: ScheduleTypeNormal }", {3}},
+                                     {"unknown type is bound too", "filter { ScheduleType: ScheduleTypeUnknow }", {}},
+                                 });
 }
 
-TEST_F(RecordsTasksDb, SubTaskFilter) {
-  Put<SubTask>("Id " + U(1) + " ZoneID " + U(10));
-  Put<SubTask>("Id " + U(2) + " ZoneID " + U(11) + " NextVersion " + U(30));
-  Put<SubTask>("Id " + U(3) + " ZoneID " + U(11));
-  auto list = [&](const std::string& filter) {
-    return Selected<SubTaskORM>(BeforeListSubTask(Parse<ListSubTaskReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list(""), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter {}"), Keys({1, 2, 3}));
-  // The "(?)" form filled with two and with three identifiers, and with none.
-  EXPECT_EQ(list("filter { ids { uuids " + U(1) + " uuids " + U(3) + " } }"), Keys({1, 3}));
-  EXPECT_EQ(list("filter { ids { uuids " + U(3) + " uuids " + U(2) + " uuids " + U(9) + " } ZoneID " + U(11) + " }"),
-            Keys({2, 3}));
-  EXPECT_EQ(list("filter { ids {} }"), Keys({}));
-  // The zero identifier selects the rows stored without a next version.
-  EXPECT_EQ(
-      list(R"(filter { NextVersion { uuid: "\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000\000" } })"),
-      Keys({1, 3}));
-  EXPECT_EQ(list("filter { NextVersion " + U(30) + " type: SubTaskDescTypeStation }"), Keys({2}));
+TEST(RecordsTasksDbFilters, SubTask) {
+  ExpectSelections<SubTask>(
+      BeforeListSubTask, {"Id @1 ZoneID @10", "Id @2 ZoneID @11 NextVersion @30", "Id @3 ZoneID @11"},
+      {
+          {"no filter", "", {1, 2, 3}},
+          {"empty filter", "filter {}", {1, 2, 3}},
+          // The "(?)" form filled with two and with three identifiers, and with none.
+          {"two ids", "filter { ids { uuids @1 uuids @3 } }", {1, 3}},
+          {"three ids within a zone", "filter { ids { uuids @3 uuids @2 uuids @9 } ZoneID @11 }", {2, 3}},
+          {"empty ids match nothing", "filter { ids {} }", {}},
+          // The zero identifier selects the rows stored without a next version.
+          {"zero next version", "filter { NextVersion @0 }", {1, 3}},
+          {"next version, type not read", "filter { NextVersion @30 type: SubTaskDescTypeStation }", {2}},
+      });
 }
 
-TEST_F(RecordsTasksDb, TaskFilter) {
-  Put<Task>("Id " + U(1) + R"( Name: "lobby_a" IsDisabled: Able)");
-  Put<Task>("Id " + U(2) + R"( Name: "lobbyXa" ScheduleType: ScheduleTypeNormal IsDisabled: Disabled)");
-  Put<Task>("Id " + U(3) + R"( Name: "hall" ScheduleType: ScheduleTypeNormal IsDisabled: Able CustomerId )" + U(40));
-  auto list = [&](const std::string& filter) {
-    return Selected<TaskORM>(BeforeListTask(Parse<ListTaskReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list(""), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter {}"), Keys({1}));
-  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeUnknow }"), Keys({1, 2, 3}));
-  // The underscore of the name is a wildcard.
-  EXPECT_EQ(list(R"(filter { ScheduleType: ScheduleTypeUnknow Name: "lobby_a" })"), Keys({1, 2}));
-  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeUnknow IsDisabled: Able }"), Keys({1, 3}));
-  EXPECT_EQ(list("filter { ScheduleType: ScheduleTypeNormal CustomerId " + U(40) + " }"), Keys({3}));
+TEST(RecordsTasksDbFilters, Task) {
+  ExpectSelections<Task>(BeforeListTask,
+                         {R"(Id @1 Name: "lobby_a" IsDisabled: Able)",
+                          R"(Id @2 Name: "lobbyXa" ScheduleType: ScheduleTypeNormal IsDisabled: Disabled)",
+                          R"(Id @3 Name: "hall" ScheduleType: ScheduleTypeNormal IsDisabled: Able CustomerId @40)"},
+                         {
+                             {"no filter", "", {1, 2, 3}},
+                             {"present filter selects immediate tasks", "filter {}", {1}},
+                             {"any schedule type", "filter { ScheduleType: ScheduleTypeUnknow }", {1, 2, 3}},
+                             {"underscore of the name is a wildcard",
+                              R"(filter { ScheduleType: ScheduleTypeUnknow Name: "lobby_a" })",
+                              {1, 2}},
+                             {"enabled", "filter { ScheduleType: ScheduleTypeUnknow IsDisabled: Able }", {1, 3}},
+                             {"customer", "filter { ScheduleType: ScheduleTypeNormal CustomerId @40 }", {3}},
+                         });
 }
 
-TEST_F(RecordsTasksDb, SubTaskRelationFilterTestsTheDeletionMark) {
-  Put<SubTaskRelation>("Id " + U(1) + " task_id " + U(10) + " sub_task_id " + U(20) + " order: 1");
-  Put<SubTaskRelation>("Id " + U(2) + " task_id " + U(10) + " sub_task_id " + U(21) +
-                       " order: 2 DeletedAt { seconds: 1700000000 }");
-  Put<SubTaskRelation>("Id " + U(3) + " task_id " + U(11) + " sub_task_id " + U(20) + " order: 1");
-  auto list = [&](const std::string& filter) {
-    return Selected<SubTaskRelationORM>(BeforeListSubTaskRelation(Parse<ListSubTaskRelationReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list(""), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter {}"), Keys({1, 3}));
-  EXPECT_EQ(list("filter { IsDeleted: true }"), Keys({2}));
-  EXPECT_EQ(list("filter { task_id " + U(10) + " }"), Keys({1}));
-  EXPECT_EQ(list("filter { sub_task_id " + U(20) + " task_id " + U(11) + " }"), Keys({3}));
+TEST(RecordsTasksDbFilters, SubTaskRelationTestsTheDeletionMark) {
+  ExpectSelections<SubTaskRelation>(BeforeListSubTaskRelation,
+                                    {"Id @1 task_id @10 sub_task_id @20 order: 1",
+                                     "Id @2 task_id @10 sub_task_id @21 order: 2 DeletedAt { seconds: 1700000000 }",
+                                     "Id @3 task_id @11 sub_task_id @20 order: 1"},
+                                    {
+                                        {"no filter", "", {1, 2, 3}},
+                                        {"present filter hides deleted relations", "filter {}", {1, 3}},
+                                        {"deleted", "filter { IsDeleted: true }", {2}},
+                                        {"task", "filter { task_id @10 }", {1}},
+                                        {"sub-task and task", "filter { sub_task_id @20 task_id @11 }", {3}},
+                                    });
 }
 
-TEST_F(RecordsTasksDb, TaskReportFilterBoundsAreExclusive) {
-  Put<TaskReport>("id " + U(1) + " start_time { seconds: 100 } device_id " + U(50) + " customer_id " + U(40));
-  Put<TaskReport>("id " + U(2) + " start_time { seconds: 200 } device_id " + U(51));
-  Put<TaskReport>("id " + U(3) + " start_time { seconds: 300 } device_id " + U(52) + " task_schedule_id " + U(60));
-  auto list = [&](const std::string& filter) {
-    return Selected<TaskReportORM>(BeforeListTaskReport(Parse<ListTaskReportReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list("filter {}"), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter { start_time { seconds: 100 } finish_time { seconds: 300 } }"), Keys({2}));
-  EXPECT_EQ(list("filter { start_time { seconds: 99 } finish_time { seconds: 300 nanos: 1000 } }"), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter { start_time { seconds: 200 } finish_time { seconds: 200 } }"), Keys({}));
-  EXPECT_EQ(list("filter { start_time { seconds: 150 } }"), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter { device_ids { uuids " + U(50) + " uuids " + U(52) + " } }"), Keys({1, 3}));
-  EXPECT_EQ(list("filter { device_ids {} }"), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter { device_id " + U(50) + " device_ids { uuids " + U(50) + " uuids " + U(51) + " } }"),
-            Keys({1}));
-  EXPECT_EQ(list("filter { customer_id " + U(40) + " }"), Keys({1}));
-  EXPECT_EQ(list("filter { task_schedule_id " + U(60) + " }"), Keys({3}));
+TEST(RecordsTasksDbFilters, TaskReportBoundsAreExclusive) {
+  ExpectSelections<TaskReport>(
+      BeforeListTaskReport,
+      {"id @1 start_time { seconds: 100 } device_id @50 customer_id @40",
+       "id @2 start_time { seconds: 200 } device_id @51",
+       "id @3 start_time { seconds: 300 } device_id @52 task_schedule_id @60"},
+      {
+          {"empty filter", "filter {}", {1, 2, 3}},
+          {"bounds on two rows", "filter { start_time { seconds: 100 } finish_time { seconds: 300 } }", {2}},
+          {"bounds just outside",
+           "filter { start_time { seconds: 99 } finish_time { seconds: 300 nanos: 1000 } }",
+           {1, 2, 3}},
+          {"equal bounds", "filter { start_time { seconds: 200 } finish_time { seconds: 200 } }", {}},
+          {"one bound alone", "filter { start_time { seconds: 150 } }", {1, 2, 3}},
+          {"devices", "filter { device_ids { uuids @50 uuids @52 } }", {1, 3}},
+          {"empty device list", "filter { device_ids {} }", {1, 2, 3}},
+          {"device and devices", "filter { device_id @50 device_ids { uuids @50 uuids @51 } }", {1}},
+          {"customer", "filter { customer_id @40 }", {1}},
+          {"schedule", "filter { task_schedule_id @60 }", {3}},
+      });
 }
 
-TEST_F(RecordsTasksDb, SubTaskReportAndTraceFilters) {
-  Put<SubTaskReport>("id " + U(1) + " task_report_id " + U(10) + " sub_task_id " + U(20));
-  Put<SubTaskReport>("id " + U(2) + " task_report_id " + U(10) + " sub_task_id " + U(21));
-  Put<SubTaskReport>("id " + U(3) + " task_report_id " + U(11) + " sub_task_id " + U(20));
-  auto reports = [&](const std::string& filter) {
-    return Selected<SubTaskReportORM>(BeforeListSubTaskReport(Parse<ListSubTaskReportReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(reports("filter {}"), Keys({1, 2, 3}));
-  EXPECT_EQ(reports("filter { task_report_id " + U(10) + " }"), Keys({1, 2}));
-  EXPECT_EQ(reports("filter { task_report_id " + U(10) + " sub_task_id " + U(20) + " }"), Keys({1}));
-
-  Put<SubTaskTrace>("sub_task_report_id " + U(1) + " timestamp { seconds: 5 } pose { X: 1 }", {"id"});
-  Put<SubTaskTrace>("sub_task_report_id " + U(2) + " timestamp { seconds: 6 }", {"id"});
-  Put<SubTaskTrace>("sub_task_report_id " + U(1) + " timestamp { seconds: 7 }", {"id"});
-  auto traces = [&](const std::string& filter) {
-    absl::StatusOr<Query> query = BeforeListSubTaskTrace(Parse<ListSubTaskTraceReq>(filter), {}, {});
-    EXPECT_TRUE(query.ok());
-    absl::StatusOr<std::vector<SubTaskTraceORM>> rows = db::Select<SubTaskTraceORM>(*db_, *query);
-    EXPECT_TRUE(rows.ok()) << rows.status();
-    std::vector<int64_t> seconds;
-    for (const SubTaskTraceORM& r : *rows) seconds.push_back(r.Timestamp->seconds);
-    return seconds;
-  };
-  EXPECT_EQ(traces("filter { sub_task_report_id " + U(1) + " }"), (std::vector<int64_t>{5, 7}));
-  EXPECT_EQ(traces("filter { timestamp { seconds: 6 } }"), (std::vector<int64_t>{5, 6, 7}));
+TEST(RecordsTasksDbFilters, SubTaskReport) {
+  ExpectSelections<SubTaskReport>(
+      BeforeListSubTaskReport,
+      {"id @1 task_report_id @10 sub_task_id @20", "id @2 task_report_id @10 sub_task_id @21",
+       "id @3 task_report_id @11 sub_task_id @20"},
+      {
+          {"empty filter", "filter {}", {1, 2, 3}},
+          {"task report", "filter { task_report_id @10 }", {1, 2}},
+          {"task report and sub-task", "filter { task_report_id @10 sub_task_id @20 }", {1}},
+      });
 }
 
-TEST_F(RecordsTasksDb, DailyReportFiltersBoundsAreExclusive) {
-  Put<DailyReport>("id " + U(1) + " customer_id " + U(40) + " start_time { seconds: 86400 }");
-  Put<DailyReport>("id " + U(2) + " customer_id " + U(40) + " start_time { seconds: 172800 }");
-  Put<DailyReport>("id " + U(3) + " customer_id " + U(41) + " start_time { seconds: 172800 nanos: 1000 }");
-  auto list = [&](const std::string& filter) {
-    return Selected<DailyReportORM>(BeforeListDailyReport(Parse<ListDailyReportReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list("filter { start_time { seconds: 86400 } finish_time { seconds: 172800 nanos: 1000 } }"), Keys({2}));
-  EXPECT_EQ(list("filter { customer_id " + U(40) + " start_time { seconds: 86399 } finish_time { seconds: 172801 } }"),
-            Keys({1, 2}));
-  EXPECT_EQ(list("filter { finish_time { seconds: 1 } }"), Keys({1, 2, 3}));
-
-  Put<RobotDailyReport>("id " + U(1) + " robot_id " + U(50) + " daily_report_id " + U(1));
-  Put<RobotDailyReport>("id " + U(2) + " robot_id " + U(51) + " daily_report_id " + U(1));
-  Put<RobotDailyReport>("id " + U(3) + " robot_id " + U(50) + " daily_report_id " + U(2));
-  auto robots = [&](const std::string& filter) {
-    return Selected<RobotDailyReportORM>(BeforeListRobotDailyReport(Parse<ListRobotDailyReportReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(robots("filter { daily_report_id " + U(1) + " }"), Keys({1, 2}));
-  EXPECT_EQ(robots("filter { robot_id " + U(50) + " daily_report_id " + U(2) + " }"), Keys({3}));
-  EXPECT_EQ(robots(""), Keys({1, 2, 3}));
+TEST(RecordsTasksDbFilters, SubTaskTrace) {
+  // Integer keys, here equal to the trace's seconds.
+  ExpectSelections<SubTaskTrace>(
+      BeforeListSubTaskTrace,
+      {"id: 5 sub_task_report_id @1 timestamp { seconds: 5 } pose { X: 1 }",
+       "id: 6 sub_task_report_id @2 timestamp { seconds: 6 }", "id: 7 sub_task_report_id @1 timestamp { seconds: 7 }"},
+      {
+          {"sub-task report", "filter { sub_task_report_id @1 }", {5, 7}},
+          {"timestamp adds nothing", "filter { timestamp { seconds: 6 } }", {5, 6, 7}},
+      });
 }
 
-TEST_F(RecordsTasksDb, DiagEventInfoFilter) {
+TEST(RecordsTasksDbFilters, DailyReportBoundsAreExclusive) {
+  ExpectSelections<DailyReport>(
+      BeforeListDailyReport,
+      {"id @1 customer_id @40 start_time { seconds: 86400 }", "id @2 customer_id @40 start_time { seconds: 172800 }",
+       "id @3 customer_id @41 start_time { seconds: 172800 nanos: 1000 }"},
+      {
+          {"bounds on two rows",
+           "filter { start_time { seconds: 86400 } finish_time { seconds: 172800 nanos: 1000 } }",
+           {2}},
+          {"customer within bounds",
+           "filter { customer_id @40 start_time { seconds: 86399 } finish_time { seconds: 172801 } }",
+           {1, 2}},
+          {"one bound alone", "filter { finish_time { seconds: 1 } }", {1, 2, 3}},
+      });
+}
+
+TEST(RecordsTasksDbFilters, RobotDailyReport) {
+  ExpectSelections<RobotDailyReport>(BeforeListRobotDailyReport,
+                                     {"id @1 robot_id @50 daily_report_id @1", "id @2 robot_id @51 daily_report_id @1",
+                                      "id @3 robot_id @50 daily_report_id @2"},
+                                     {
+                                         {"daily report", "filter { daily_report_id @1 }", {1, 2}},
+                                         {"robot and daily report", "filter { robot_id @50 daily_report_id @2 }", {3}},
+                                         {"no filter", "", {1, 2, 3}},
+                                     });
+}
+
+TEST(RecordsTasksDbFilters, DiagEventInfo) {
   const std::string any = "failure_level: 100 failure_model: 100 ";
-  Put<DiagEventInfo>("id " + U(1) + " device_id " + U(50) +
-                     R"( device_name: "arm_7" event_desc: "gripper" event_id: 4711 occur_time { seconds: 100 } )"
-                     "create_time { seconds: 1000 }");
-  Put<DiagEventInfo>("id " + U(2) + " device_id " + U(51) +
-                     R"( device_name: "base" event_desc: "lidar arm mount" event_id: 12 occur_time { seconds: 200 } )"
-                     "create_time { seconds: 2000 } level: LEVEL_IMPORTANT status: EXIST_STATUS");
-  Put<DiagEventInfo>("id " + U(3) + " device_id " + U(52) + " CustomerId " + U(40) +
-                     R"( device_name: "base2" event_desc: "x" event_id: 947 occur_time { seconds: 300 } )"
-                     "create_time { seconds: 3000 } failure_type: CURRENT model: MODEL_ROBOT");
-  auto list = [&](const std::string& filter) {
-    return Selected<DiagEventInfoORM>(BeforeListDiagEventInfo(Parse<ListDiagEventInfoReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list(""), Keys({1, 2, 3}));
-  // History events of level and module 0 only.
-  EXPECT_EQ(list("filter {}"), Keys({1}));
-  EXPECT_EQ(list("filter { " + any + "}"), Keys({1, 2}));
-  EXPECT_EQ(list("filter { failure_type: CURRENT failure_level: 100 failure_model: 3 }"), Keys({3}));
-  EXPECT_EQ(list("filter { " + any + "failure_type: CURRENT CustomerId " + U(40) + " }"), Keys({3}));
-  EXPECT_EQ(list("filter { " + any + "device_ids { uuids " + U(50) + " uuids " + U(51) + " } }"), Keys({1, 2}));
-  EXPECT_EQ(list("filter { " + any + "device_ids {} }"), Keys({1, 2}));
-  // The occurrence range is exclusive, the creation bound inclusive.
-  EXPECT_EQ(list("filter { " + any + "query_start_time { seconds: 100 } query_end_time { seconds: 300 } }"), Keys({2}));
-  EXPECT_EQ(list("filter { " + any + "query_start_time { seconds: 100 } }"), Keys({1, 2}));
-  EXPECT_EQ(list("filter { " + any + "last_diag_event_time { seconds: 2000 } }"), Keys({2}));
-  EXPECT_EQ(list("filter { " + any + "event_id: 12 }"), Keys({2}));
-  EXPECT_EQ(list("filter { failure_level: 2 failure_model: 100 }"), Keys({2}));
-  EXPECT_EQ(list("filter { " + any + "status: EXIST_STATUS }"), Keys({2}));
-  // Search by identifier text: the device, in any of its forms.
-  EXPECT_EQ(list("filter { " + any + "search: \"" + UText(51) + "\" }"), Keys({2}));
-  EXPECT_EQ(list("filter { " + any + "search: \"urn:uuid:" + UText(50) + "\" }"), Keys({1}));
-  EXPECT_EQ(list("filter { " + any + "search: \"{" + UText(50) + "}\" }"), Keys({1}));
-  // Search by pattern: device name, description or event number; "_" is a wildcard.
-  EXPECT_EQ(list("filter { " + any + "search: \"arm\" }"), Keys({1, 2}));
-  EXPECT_EQ(list("filter { " + any + "search: \"47\" }"), Keys({1}));
-  EXPECT_EQ(list("filter { " + any + "search: \"b_se\" }"), Keys({2}));
-  EXPECT_EQ(list("filter { " + any + "search: \"' OR 1=1 -- \" }"), Keys({}));
+  ExpectSelections<DiagEventInfo>(
+      BeforeListDiagEventInfo,
+      {R"(id @1 device_id @50 device_name: "arm_7" event_desc: "gripper" event_id: 4711 occur_time { seconds: 100 } )"
+       "create_time { seconds: 1000 }",
+       R"(id @2 device_id @51 device_name: "base" event_desc: "lidar arm mount" event_id: 12 )"
+       "occur_time { seconds: 200 } create_time { seconds: 2000 } level: LEVEL_IMPORTANT status: EXIST_STATUS",
+       R"(id @3 device_id @52 CustomerId @40 device_name: "base2" event_desc: "x" event_id: 947 )"
+       "occur_time { seconds: 300 } create_time { seconds: 3000 } failure_type: CURRENT model: MODEL_ROBOT"},
+      {
+          {"no filter", "", {1, 2, 3}},
+          // History events of level and module 0 only.
+          {"empty filter", "filter {}", {1}},
+          {"any level and module", "filter { " + any + "}", {1, 2}},
+          {"current events of one module", "filter { failure_type: CURRENT failure_level: 100 failure_model: 3 }", {3}},
+          {"customer", "filter { " + any + "failure_type: CURRENT CustomerId @40 }", {3}},
+          {"devices", "filter { " + any + "device_ids { uuids @50 uuids @51 } }", {1, 2}},
+          {"empty device list", "filter { " + any + "device_ids {} }", {1, 2}},
+          // The occurrence range is exclusive, the creation bound inclusive.
+          {"occurrence range",
+           "filter { " + any + "query_start_time { seconds: 100 } query_end_time { seconds: 300 } }",
+           {2}},
+          {"occurrence start alone", "filter { " + any + "query_start_time { seconds: 100 } }", {1, 2}},
+          {"created since", "filter { " + any + "last_diag_event_time { seconds: 2000 } }", {2}},
+          {"event number", "filter { " + any + "event_id: 12 }", {2}},
+          {"level", "filter { failure_level: 2 failure_model: 100 }", {2}},
+          {"status", "filter { " + any + "status: EXIST_STATUS }", {2}},
+          // Search by identifier text: the device, in any of its forms.
+          {"search by identifier", "filter { " + any + "search: \"" + UText(51) + "\" }", {2}},
+          {"search by URN", "filter { " + any + "search: \"urn:uuid:" + UText(50) + "\" }", {1}},
+          {"search by braced identifier", "filter { " + any + "search: \"{" + UText(50) + "}\" }", {1}},
+          // Search by pattern: device name, description or event number; "_" is a wildcard.
+          {"search by pattern", "filter { " + any + "search: \"arm\" }", {1, 2}},
+          {"search by event number", "filter { " + any + "search: \"47\" }", {1}},
+          {"underscore is a wildcard", "filter { " + any + "search: \"b_se\" }", {2}},
+          {"quotes stay text", "filter { " + any + "search: \"' OR 1=1 -- \" }", {}},
+      });
 }
 
-TEST_F(RecordsTasksDb, LastDiagEventTimeFilter) {
-  Put<LastDiagEventTime>("id " + U(1) + " device_id " + U(50));
-  Put<LastDiagEventTime>("id " + U(2) + " device_id " + U(50) + " type: CURRENT");
-  Put<LastDiagEventTime>("id " + U(3) + " device_id " + U(51) + " type: CURRENT");
-  auto list = [&](const std::string& filter) {
-    return Selected<LastDiagEventTimeORM>(
-        BeforeListLastDiagEventTime(Parse<ListLastDiagEventTimeReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(list(""), Keys({1, 2, 3}));
-  EXPECT_EQ(list("filter { limit: 1 }"), Keys({1}));
-  EXPECT_EQ(list("filter { failure_type: CURRENT }"), Keys({2, 3}));
-  EXPECT_EQ(list("filter { failure_type: CURRENT device_id " + U(50) + " }"), Keys({2}));
+TEST(RecordsTasksDbFilters, LastDiagEventTime) {
+  ExpectSelections<LastDiagEventTime>(
+      BeforeListLastDiagEventTime,
+      {"id @1 device_id @50", "id @2 device_id @50 type: CURRENT", "id @3 device_id @51 type: CURRENT"},
+      {
+          {"no filter", "", {1, 2, 3}},
+          {"limit bounds nothing", "filter { limit: 1 }", {1}},
+          {"current", "filter { failure_type: CURRENT }", {2, 3}},
+          {"current of a device", "filter { failure_type: CURRENT device_id @50 }", {2}},
+      });
 }
 
-TEST_F(RecordsTasksDb, ReminderFiltersTestTheDeletionMark) {
-  Put<SmsTemplate>("id " + U(1) + " customer_id " + U(40) + R"( template_id: "SMS_1")");
-  Put<SmsTemplate>("id " + U(2) + " customer_id " + U(40) + R"( template_id: "SMS_2")");
-  Put<SmsTemplate>("id " + U(3) + " customer_id " + U(41) + R"( template_id: "SMS_1")");
-  auto templates = [&](const std::string& filter) {
-    return Selected<SmsTemplateORM>(BeforeListSmsTemplate(Parse<ListSmsTemplateReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(templates("filter {}"), Keys({1, 2, 3}));
-  EXPECT_EQ(templates(R"(filter { template_id: "SMS_1" })"), Keys({1, 3}));
-  EXPECT_EQ(templates("filter { customer_id " + U(40) + R"( template_id: "SMS_1" })"), Keys({1}));
+TEST(RecordsTasksDbFilters, SmsTemplate) {
+  ExpectSelections<SmsTemplate>(
+      BeforeListSmsTemplate,
+      {R"(id @1 customer_id @40 template_id: "SMS_1")", R"(id @2 customer_id @40 template_id: "SMS_2")",
+       R"(id @3 customer_id @41 template_id: "SMS_1")"},
+      {
+          {"empty filter", "filter {}", {1, 2, 3}},
+          {"template", R"(filter { template_id: "SMS_1" })", {1, 3}},
+          {"customer and template", R"(filter { customer_id @40 template_id: "SMS_1" })", {1}},
+      });
+}
 
-  Put<MsgDefinition>("id " + U(1) + " customer_id " + U(40));
-  Put<MsgDefinition>("id " + U(2) + " customer_id " + U(40) + " deleted: 1");
-  Put<MsgDefinition>("id " + U(3) + " customer_id " + U(41) + " deleted: -1");
-  Put<MsgDefinition>("id " + U(4) + " customer_id " + U(41));
-  auto definitions = [&](const std::string& filter) {
-    return Selected<MsgDefinitionORM>(BeforeListMsgDefinition(Parse<ListMsgDefinitionReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(definitions(""), Keys({1, 4}));
-  EXPECT_EQ(definitions("filter { customer_id " + U(40) + " }"), Keys({1}));
+TEST(RecordsTasksDbFilters, MsgDefinitionTestsTheDeletionMark) {
+  ExpectSelections<MsgDefinition>(BeforeListMsgDefinition,
+                                  {"id @1 customer_id @40", "id @2 customer_id @40 deleted: 1",
+                                   "id @3 customer_id @41 deleted: -1", "id @4 customer_id @41"},
+                                  {
+                                      {"no filter hides deleted definitions", "", {1, 4}},
+                                      {"customer", "filter { customer_id @40 }", {1}},
+                                  });
+}
 
-  Put<NotifyConfig>("id " + U(1) + " customer_id " + U(40) + R"( device_id: "d1")");
-  Put<NotifyConfig>("id " + U(2) + " customer_id " + U(40) + R"( device_id: "d1" deleted: 1)");
-  Put<NotifyConfig>("id " + U(3) + " customer_id " + U(41) + R"( device_id: "d2")");
-  auto configs = [&](const std::string& filter) {
-    return Selected<NotifyConfigORM>(BeforeListNotifyConfig(Parse<ListNotifyConfigReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(configs(""), Keys({1, 3}));
-  EXPECT_EQ(configs(R"(filter { device_id: "d1" })"), Keys({1}));
-  EXPECT_EQ(configs("filter { customer_id " + U(41) + " }"), Keys({3}));
+TEST(RecordsTasksDbFilters, NotifyConfigTestsTheDeletionMark) {
+  ExpectSelections<NotifyConfig>(
+      BeforeListNotifyConfig,
+      {R"(id @1 customer_id @40 device_id: "d1")", R"(id @2 customer_id @40 device_id: "d1" deleted: 1)",
+       R"(id @3 customer_id @41 device_id: "d2")"},
+      {
+          {"no filter hides deleted settings", "", {1, 3}},
+          {"device", R"(filter { device_id: "d1" })", {1}},
+          {"customer", "filter { customer_id @41 }", {3}},
+      });
+}
 
-  Put<NotifyRecord>("id " + U(1) + " created_at { seconds: 100 }");
-  Put<NotifyRecord>("id " + U(2) + " created_at { seconds: 200 }");
-  Put<NotifyRecord>("id " + U(3) + " created_at { seconds: 300 } notified: NOTIFIED_STATUS_SMS");
-  auto records = [&](const std::string& filter) {
-    return Selected<NotifyRecordORM>(BeforeListNotifyRecord(Parse<ListNotifyRecordReq>(filter), {}, {}));
-  };
-  EXPECT_EQ(records(""), Keys({1, 2, 3}));
-  EXPECT_EQ(records("filter {}"), Keys({1, 2}));
-  // Created exactly at the bound is not after it.
-  EXPECT_EQ(records("filter { created_at_after { seconds: 100 } }"), Keys({2}));
-  EXPECT_EQ(records("filter { notified: NOTIFIED_STATUS_SMS created_at_after { seconds: 299 } }"), Keys({3}));
+TEST(RecordsTasksDbFilters, NotifyRecord) {
+  ExpectSelections<NotifyRecord>(
+      BeforeListNotifyRecord,
+      {"id @1 created_at { seconds: 100 }", "id @2 created_at { seconds: 200 }",
+       "id @3 created_at { seconds: 300 } notified: NOTIFIED_STATUS_SMS"},
+      {
+          {"no filter", "", {1, 2, 3}},
+          {"present filter selects pending records", "filter {}", {1, 2}},
+          // Created exactly at the bound is not after it.
+          {"created after the bound", "filter { created_at_after { seconds: 100 } }", {2}},
+          {"state and creation", "filter { notified: NOTIFIED_STATUS_SMS created_at_after { seconds: 299 } }", {3}},
+      });
 }
 
 }  // namespace

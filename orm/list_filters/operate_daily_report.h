@@ -1,0 +1,22 @@
+// Filters of daily report listings.
+// Each hook turns the filter of a List request into conditions appended to
+// the query, in a fixed order; it reads nothing but the filter.
+#ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_DAILY_REPORT_H_
+#define KESTRUN_ORM_LIST_FILTERS_OPERATE_DAILY_REPORT_H_
+
+#include "absl/status/statusor.h"
+#include "cloud/operate_daily_report.pb.h"
+#include "orm/query.h"
+
+namespace manage_task_map {
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListDailyReport(const ListDailyReportReq& request,
+                                                            const ::kestrun::orm::Context& ctx,
+                                                            ::kestrun::orm::Query query);
+absl::StatusOr<::kestrun::orm::Query> BeforeListRobotDailyReport(const ListRobotDailyReportReq& request,
+                                                                 const ::kestrun::orm::Context& ctx,
+                                                                 ::kestrun::orm::Query query);
+
+}  // namespace manage_task_map
+
+#endif  // KESTRUN_ORM_LIST_FILTERS_OPERATE_DAILY_REPORT_H_

@@ -1,0 +1,22 @@
+// List filters of the records of cloud/operate_map.proto: each turns the filter of
+// a List request into conditions on the query handle; without a filter the
+// handle comes back unchanged.
+#ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_MAP_H_
+#define KESTRUN_ORM_LIST_FILTERS_OPERATE_MAP_H_
+
+#include "absl/status/statusor.h"
+#include "cloud/operate_map.pb.h"
+#include "orm/query.h"
+
+namespace manage_task_map {
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListMap(const ListMapReq& request, const ::kestrun::orm::Context& ctx,
+                                                    ::kestrun::orm::Query query);
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListMapZoneRelation(const ListMapZoneRelationReq& request,
+                                                                const ::kestrun::orm::Context& ctx,
+                                                                ::kestrun::orm::Query query);
+
+}  // namespace manage_task_map
+
+#endif  // KESTRUN_ORM_LIST_FILTERS_OPERATE_MAP_H_

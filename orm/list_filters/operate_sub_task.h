@@ -1,0 +1,19 @@
+// Filters of sub-task listings.
+// Each hook turns the filter of a List request into conditions appended to
+// the query, in a fixed order; it reads nothing but the filter.
+#ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_SUB_TASK_H_
+#define KESTRUN_ORM_LIST_FILTERS_OPERATE_SUB_TASK_H_
+
+#include "absl/status/statusor.h"
+#include "cloud/operate_sub_task.pb.h"
+#include "orm/query.h"
+
+namespace manage_task_map {
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListSubTask(const ListSubTaskReq& request,
+                                                        const ::kestrun::orm::Context& ctx,
+                                                        ::kestrun::orm::Query query);
+
+}  // namespace manage_task_map
+
+#endif  // KESTRUN_ORM_LIST_FILTERS_OPERATE_SUB_TASK_H_

@@ -1,0 +1,21 @@
+// Filters of task and task/sub-task relation listings.
+// Each hook turns the filter of a List request into conditions appended to
+// the query, in a fixed order; it reads nothing but the filter.
+#ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_H_
+#define KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_H_
+
+#include "absl/status/statusor.h"
+#include "cloud/operate_task.pb.h"
+#include "orm/query.h"
+
+namespace manage_task_map {
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListTask(const ListTaskReq& request, const ::kestrun::orm::Context& ctx,
+                                                     ::kestrun::orm::Query query);
+absl::StatusOr<::kestrun::orm::Query> BeforeListSubTaskRelation(const ListSubTaskRelationReq& request,
+                                                                const ::kestrun::orm::Context& ctx,
+                                                                ::kestrun::orm::Query query);
+
+}  // namespace manage_task_map
+
+#endif  // KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_H_

@@ -1,0 +1,19 @@
+// Filters of task schedule listings.
+// Each hook turns the filter of a List request into conditions appended to
+// the query, in a fixed order; it reads nothing but the filter.
+#ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_SCHEDULE_H_
+#define KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_SCHEDULE_H_
+
+#include "absl/status/statusor.h"
+#include "cloud/operate_task_schedule.pb.h"
+#include "orm/query.h"
+
+namespace manage_task_map {
+
+absl::StatusOr<::kestrun::orm::Query> BeforeListTaskSchedule(const ListTaskScheduleReq& request,
+                                                             const ::kestrun::orm::Context& ctx,
+                                                             ::kestrun::orm::Query query);
+
+}  // namespace manage_task_map
+
+#endif  // KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_SCHEDULE_H_
