@@ -18,7 +18,7 @@
 #include "absl/time/time.h"
 #include "cloud/operate_zone.orm.h"  // generated: manage_task_map::ZoneDataORM, ToORM
 #include "orm/ddl.h"
-#include "orm/hooks/operate_zone_hooks.h"  // manage_task_map::BeforeListZoneData
+#include "orm/list_filters/operate_zone.h"  // manage_task_map::BeforeListZoneData
 #include "orm/query.h"
 
 namespace kestrun {
