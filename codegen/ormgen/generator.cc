@@ -342,6 +342,11 @@ void PrintToORM(google::protobuf::io::Printer& p, const RecordPlan& r) {
                 "if (::absl::Status st = ::kestrun::orm::IdFromMessage(message.has_$acc$() ? &message.$acc$() : nullptr, "
                 "record.$member$); !st.ok()) return st;\n");
         break;
+      case Kind::kText:
+        p.Print(fv,
+                "if (::absl::Status st = ::kestrun::orm::TextFromMessage(message.$acc$(), $field_name$, $type$, "
+                "record.$member$); !st.ok()) return st;\n");
+        break;
       case Kind::kEnum:
         p.Print(fv, "record.$member$ = static_cast<int32_t>(message.$acc$());\n");
         break;
