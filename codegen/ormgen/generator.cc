@@ -207,6 +207,34 @@ bool KindOf(const FieldDescriptor* field, Kind& kind, bool& stored, std::string*
   }
 }
 
+// Refuses every field set in `options` (written `path` in a schema, e.g.
+// "(orm.field)") that is not one of `implemented` or on the way to one, and
+// fields `options` does not know (from a newer options schema).
+bool RefuseUnimplemented(const google::protobuf::Message& options, const std::string& path,
+                         const std::set<std::string>& implemented, const std::string& where, std::string* error) {
+  const google::protobuf::Reflection* reflection = options.GetReflection();
+  if (reflection->GetUnknownFields(options).field_count() > 0) {
+    *error = absl::StrCat(where, ": record option ", path, " has a field number this generator does not know (",
+                          reflection->GetUnknownFields(options).field(0).number(), ")");
+    return false;
+  }
+  std::vector<const FieldDescriptor*> set;
+  reflection->ListFields(options, &set);
+  for (const FieldDescriptor* f : set) {
+    const std::string option = absl::StrCat(path, ".", f->name());
+    if (implemented.count(option) > 0) continue;
+    auto next = implemented.lower_bound(option + ".");
+    if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE && !f->is_repeated() && next != implemented.end() &&
+        absl::StartsWith(*next, option + ".")) {
+      if (!RefuseUnimplemented(reflection->GetMessage(options, f), option, implemented, where, error)) return false;
+      continue;
+    }
+    *error = absl::StrCat(where, ": record option ", option, " is not implemented");
+    return false;
+  }
+  return true;
+}
+
 // Applies the field's OrmTag: the type text "<type>[;default:<value>][;index:<name>]",
 // the primary key and auto-increment flags.
 bool ApplyTag(FieldPlan& f, std::string* error) {
@@ -242,6 +270,10 @@ bool PlanRecord(const Descriptor* message, RecordPlan& plan, std::string* error)
   plan.message_type = QualifiedCppName(message->full_name(), message->file());
   plan.record = ClassName(message) + "ORM";
   plan.table = orm::TableName(message->name());
+  if (!RefuseUnimplemented(message->options().GetExtension(::orm::opts), "(orm.opts)", {"(orm.opts).ormable"},
+                           message->full_name(), error)) {
+    return false;
+  }
   // Names the record type declares itself.
   const std::set<std::string> reserved = {"TableName", "Columns", "ToPB", "ColumnValues", "SetColumnValues"};
   std::set<std::string> members;
@@ -251,7 +283,20 @@ bool PlanRecord(const Descriptor* message, RecordPlan& plan, std::string* error)
     f.field = message->field(i);
     bool stored = true;
     if (!KindOf(f.field, f.kind, stored, error)) return false;
-    if (!stored) continue;
+    const bool has_options = f.field->options().HasExtension(::orm::field);
+    if (!stored) {
+      if (has_options) {
+        *error = absl::StrCat(f.field->full_name(), ": record option (orm.field) on a field that has no column");
+        return false;
+      }
+      continue;
+    }
+    if (has_options &&
+        !RefuseUnimplemented(f.field->options().GetExtension(::orm::field), "(orm.field)",
+                             {"(orm.field).tag.type", "(orm.field).tag.primary_key", "(orm.field).tag.auto_increment"},
+                             f.field->full_name(), error)) {
+      return false;
+    }
     f.member = orm::RecordFieldName(f.field->name());
     f.column = orm::ColumnName(f.member);
     if (reserved.count(f.member) > 0 || !members.insert(f.member).second) {
