@@ -185,15 +185,15 @@ TEST_F(OrmRecordDb, KeysWithoutDefaultMustBeGiven) {
 
 TEST_F(OrmRecordDb, AutoIncrementKeyCountsUp) {
   Trace t;
-  t.set_message("first");
+  t.set_summary("first");
   ASSERT_TRUE(db::Insert(*db_, *ToORM(t, Context()), {"id"}).ok());
-  t.set_message("second");
+  t.set_summary("second");
   ASSERT_TRUE(db::Insert(*db_, *ToORM(t, Context()), {"id"}).ok());
   absl::StatusOr<std::vector<TraceORM>> rows = db::Select<TraceORM>(*db_);
   ASSERT_TRUE(rows.ok()) << rows.status();
   ASSERT_EQ(rows->size(), 2u);
   EXPECT_EQ((*rows)[0].Id, 1);
-  EXPECT_EQ((*rows)[0].Message, "first");
+  EXPECT_EQ((*rows)[0].Summary, "first");
   EXPECT_EQ((*rows)[1].Id, 2);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -94,9 +95,21 @@ TEST(OrmGeneratedRecord, TableNamesAndColumns) {
   EXPECT_EQ(DescribeTable(TraceORM::TableName(), "TraceORM", TraceORM::Columns()),
             "table traces TraceORM\n"
             "  column id Id bigint primary_key auto_increment\n"
-            "  column message Message longtext\n"
+            "  column summary Summary longtext\n"
             "  column task_id TaskId binary(16) index=idx_task_id\n");
   EXPECT_EQ(HookedSubjectORM::TableName(), "hooked_subjects");
+}
+
+TEST(OrmGeneratedRecord, FileListsItsRecordsInDeclarationOrder) {
+  std::vector<std::string> records;
+#define KESTRUN_TEST_ADD_RECORD(R, M)           \
+  static_assert(std::is_same_v<R::Message, M>); \
+  records.push_back(std::string(R::TableName()) + " " + M::descriptor()->full_name());
+  KESTRUN_ORM_RECORDS_ORM_TESTDATA_ORM_SUBJECT(KESTRUN_TEST_ADD_RECORD)
+#undef KESTRUN_TEST_ADD_RECORD
+  EXPECT_THAT(records, ElementsAre("subjects orm_test.Subject", "plain_keys orm_test.PlainKey",
+                                   "type_keys orm_test.TypeKey", "traces orm_test.Trace",
+                                   "hooked_subjects orm_test.HookedSubject"));
 }
 
 // One conversion of one field: the message text, the column value ToORM
