@@ -22,12 +22,13 @@ inline constexpr std::string_view kDurationColumnType = "bigint";
 // A stored message whose field option names no type.
 inline constexpr std::string_view kStoredMessageColumnType = "longblob";
 
-// The most bytes a binary column type holds: 255 for "tinyblob", 65,535 for
-// "blob", 16,777,215 for "mediumblob"; no limit below 4 GiB for the others.
-constexpr size_t BinaryColumnCapacity(std::string_view type) {
-  if (type == "tinyblob") return 255;
-  if (type == "blob") return 65535;
-  if (type == "mediumblob") return 16777215;
+// The most bytes a column of `type` holds: 255 for "tinyblob" and
+// "tinytext", 65,535 for "blob" and "text", 16,777,215 for "mediumblob" and
+// "mediumtext"; no limit below 4 GiB for the others.
+constexpr size_t ColumnCapacity(std::string_view type) {
+  if (type == "tinyblob" || type == "tinytext") return 255;
+  if (type == "blob" || type == "text") return 65535;
+  if (type == "mediumblob" || type == "mediumtext") return 16777215;
   return 4294967295u;
 }
 

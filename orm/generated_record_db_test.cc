@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
 #include "google/protobuf/text_format.h"
 #include "google/protobuf/util/message_differencer.h"
@@ -16,6 +17,7 @@
 #include "orm/record.h"
 #include "orm/testdata/orm_subject.orm.h"
 #include "orm/testing/database.h"
+#include "robot_libs/base/status_macros.h"
 
 namespace orm_test {
 namespace {
@@ -53,6 +55,16 @@ class OrmRecordDb : public ::testing::Test {
     ASSERT_TRUE(record.ok()) << record.status();
     absl::Status st = db::Insert(*db_, *record);
     ASSERT_TRUE(st.ok()) << st;
+  }
+
+  // Inserts `in` and reads the row of its key back as a message.
+  absl::StatusOr<Subject> InsertAndReadBack(const Subject& in) {
+    KESTRUN_ASSIGN_OR_RETURN(SubjectORM record, ToORM(in, Context()));
+    KESTRUN_RETURN_IF_ERROR(db::Insert(*db_, record));
+    KESTRUN_ASSIGN_OR_RETURN(std::vector<SubjectORM> rows,
+                             db::Select<SubjectORM>(*db_, Query().Where("id = ?", {Bytes{in.id().uuid()}})));
+    if (rows.size() != 1) return absl::InternalError(absl::StrCat(rows.size(), " rows of one key"));
+    return rows[0].ToPB(Context());
   }
 
   // The keys' last bytes of the subjects that `where` selects.
@@ -93,12 +105,7 @@ TEST_F(OrmRecordDb, MessagesRoundTripThroughTheDatabase) {
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
     const Subject in = ParseSubject(text);
-    InsertSubject(in);
-    absl::StatusOr<std::vector<SubjectORM>> rows =
-        db::Select<SubjectORM>(*db_, Query().Where("id = ?", {Bytes{in.id().uuid()}}));
-    ASSERT_TRUE(rows.ok()) << rows.status();
-    ASSERT_EQ(rows->size(), 1u);
-    absl::StatusOr<Subject> out = (*rows)[0].ToPB(Context());
+    absl::StatusOr<Subject> out = InsertAndReadBack(in);
     ASSERT_TRUE(out.ok()) << out.status();
 
     // What comes back differs only where the conversions say so: absent
@@ -178,15 +185,15 @@ TEST_F(OrmRecordDb, KeysWithoutDefaultMustBeGiven) {
 
 TEST_F(OrmRecordDb, AutoIncrementKeyCountsUp) {
   Trace t;
-  t.set_message("first");
+  t.set_summary("first");
   ASSERT_TRUE(db::Insert(*db_, *ToORM(t, Context()), {"id"}).ok());
-  t.set_message("second");
+  t.set_summary("second");
   ASSERT_TRUE(db::Insert(*db_, *ToORM(t, Context()), {"id"}).ok());
   absl::StatusOr<std::vector<TraceORM>> rows = db::Select<TraceORM>(*db_);
   ASSERT_TRUE(rows.ok()) << rows.status();
   ASSERT_EQ(rows->size(), 2u);
   EXPECT_EQ((*rows)[0].Id, 1);
-  EXPECT_EQ((*rows)[0].Message, "first");
+  EXPECT_EQ((*rows)[0].Summary, "first");
   EXPECT_EQ((*rows)[1].Id, 2);
 }
 
@@ -203,6 +210,39 @@ TEST_F(OrmRecordDb, TinyblobHoldsWhatTheRecordAllows) {
   SubjectORM record = (*rows)[0];
   record.Id = *kestrun::ormtype::UUID::FromBytes(Key(2));
   record.StartPoint = std::string(256, 'x');
+  EXPECT_FALSE(db::Insert(*db_, record).ok());
+}
+
+TEST_F(OrmRecordDb, TextColumnHoldsWhatTheRecordAllows) {
+  std::string euros;  // 65,535 bytes of three-byte characters
+  for (int i = 0; i < 21845; ++i) euros += "\xe2\x82\xac";
+  struct Case {
+    const char* name;
+    std::string note;
+  };
+  const Case kCases[] = {
+      {"full of one-byte characters", std::string(65535, 'x')},
+      {"full of three-byte characters", euros},
+      {"one to four bytes a character", "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+  };
+  int key = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Subject in;
+    in.mutable_id()->set_uuid(Key(++key));
+    in.set_note(c.note);
+    in.set_name(c.note);
+    in.mutable_start_point()->set_label("\xf0\x9f\x98\x80");
+    absl::StatusOr<Subject> out = InsertAndReadBack(in);
+    ASSERT_TRUE(out.ok()) << out.status();
+    EXPECT_EQ(out->note(), c.note);
+    EXPECT_EQ(out->name(), c.note);
+    EXPECT_EQ(out->start_point().label(), in.start_point().label());
+  }
+  // One byte more is what ToORM refuses; the strict server would refuse it too.
+  SubjectORM record = *ToORM(Subject(), Context());
+  record.Id = *kestrun::ormtype::UUID::FromBytes(Key(++key));
+  record.Note = std::string(65536, 'x');
   EXPECT_FALSE(db::Insert(*db_, record).ok());
 }
 

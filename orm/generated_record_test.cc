@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "gmock/gmock.h"
@@ -94,9 +95,21 @@ TEST(OrmGeneratedRecord, TableNamesAndColumns) {
   EXPECT_EQ(DescribeTable(TraceORM::TableName(), "TraceORM", TraceORM::Columns()),
             "table traces TraceORM\n"
             "  column id Id bigint primary_key auto_increment\n"
-            "  column message Message longtext\n"
+            "  column summary Summary longtext\n"
             "  column task_id TaskId binary(16) index=idx_task_id\n");
   EXPECT_EQ(HookedSubjectORM::TableName(), "hooked_subjects");
+}
+
+TEST(OrmGeneratedRecord, FileListsItsRecordsInDeclarationOrder) {
+  std::vector<std::string> records;
+#define KESTRUN_TEST_ADD_RECORD(R, M)           \
+  static_assert(std::is_same_v<R::Message, M>); \
+  records.push_back(std::string(R::TableName()) + " " + M::descriptor()->full_name());
+  KESTRUN_ORM_RECORDS_ORM_TESTDATA_ORM_SUBJECT(KESTRUN_TEST_ADD_RECORD)
+#undef KESTRUN_TEST_ADD_RECORD
+  EXPECT_THAT(records, ElementsAre("subjects orm_test.Subject", "plain_keys orm_test.PlainKey",
+                                   "type_keys orm_test.TypeKey", "traces orm_test.Trace",
+                                   "hooked_subjects orm_test.HookedSubject"));
 }
 
 // One conversion of one field: the message text, the column value ToORM
@@ -271,6 +284,68 @@ TEST(OrmGeneratedRecord, StoredMessageLongerThanItsColumnIsRefused) {
                 c.tiny ? "start_point: encoding of 256 bytes is longer than its tinyblob column holds (255)"
                        : "route: encoding of 65536 bytes is longer than its blob column holds (65535)");
     }
+  }
+}
+
+// Text that no column can keep, or that could never be read back, is refused
+// by ToORM naming the field; the same text stored as bytes is not text.
+TEST(OrmGeneratedRecord, TextNoColumnCanKeepIsRefused) {
+  const std::string k64k(65535, 'x');
+  std::string euros;  // 65,535 bytes of three-byte characters
+  for (int i = 0; i < 21845; ++i) euros += "\xe2\x82\xac";
+  struct Case {
+    std::string name;
+    std::function<void(Subject&)> set;
+    std::string want;  // the error; empty when the text is kept
+  };
+  const std::vector<Case> cases = {
+      {"invalid byte", [](Subject& m) { m.set_name("ok\xff\xfe"); }, "name: text is not valid UTF-8"},
+      {"surrogate", [](Subject& m) { m.set_desc("\xed\xa0\x80"); }, "desc: text is not valid UTF-8"},
+      {"overlong", [](Subject& m) { m.set_note("\xc0\xaf"); }, "note: text is not valid UTF-8"},
+      {"truncated", [](Subject& m) { m.set_zoneid("\xe2\x82"); }, "ZoneID: text is not valid UTF-8"},
+      {"inside a stored message", [](Subject& m) { m.mutable_start_point()->set_label("\x80"); },
+       "start_point.label: text is not valid UTF-8"},
+      {"inside a repeated stored message",
+       [](Subject& m) {
+         m.mutable_route()->add_points()->set_label("fine");
+         m.mutable_route()->add_points()->set_label("ok\xff\xfe");
+       },
+       "route.points[1].label: text is not valid UTF-8"},
+      {"four-byte character", [](Subject& m) { m.set_name("\xf0\x9f\x98\x80"); }, ""},
+      {"valid inside a stored message", [](Subject& m) { m.mutable_route()->add_points()->set_label("\xc3\xa9"); },
+       ""},
+      {"bytes", [](Subject& m) { m.set_payload("\xff\xfe"); }, ""},
+      {"bytes inside a stored message", [](Subject& m) { m.mutable_member_ids()->add_uuids()->set_uuid("\xff"); }, ""},
+      {"text column full", [&](Subject& m) { m.set_note(k64k); }, ""},
+      {"text column full of multi-byte characters", [&](Subject& m) { m.set_note(euros); }, ""},
+      {"text column one over", [&](Subject& m) { m.set_note(k64k + "x"); },
+       "note: text of 65536 bytes is longer than its text column holds (65535)"},
+      {"text column one character over", [&](Subject& m) { m.set_note(euros + "\xc3\xa9"); },
+       "note: text of 65537 bytes is longer than its text column holds (65535)"},
+      {"default text column", [&](Subject& m) { m.set_name(k64k + "x"); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Subject in;
+    c.set(in);
+    absl::StatusOr<SubjectORM> record = ToORM(in, Context());
+    if (!c.want.empty()) {
+      EXPECT_EQ(record.status().code(), absl::StatusCode::kInvalidArgument);
+      EXPECT_EQ(record.status().message(), c.want);
+      continue;
+    }
+    ASSERT_TRUE(record.ok()) << record.status();
+    absl::StatusOr<Subject> out = record->ToPB(Context());
+    ASSERT_TRUE(out.ok()) << out.status();
+    // Absent stored messages come back present and empty.
+    Subject want = in;
+    want.mutable_start_point();
+    want.mutable_route();
+    want.mutable_member_ids();
+    want.mutable_id()->set_uuid(Zeros16());
+    want.mutable_customer_id()->set_uuid(Zeros16());
+    want.mutable_map_id()->set_uuid(Zeros16());
+    EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*out, want));
   }
 }
 

@@ -3,8 +3,11 @@
 #include <limits>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
+#include "robot_libs/base/utf8.h"
 #include "robot_libs/protobuf/uuid.h"
 
 namespace kestrun::orm {
@@ -28,6 +31,43 @@ std::string_view KindOf(const Value& v) {
 
 absl::Status Mismatch(const Value& v, std::string_view column, std::string_view want) {
   return absl::InvalidArgumentError(absl::StrFormat("column %s: cannot read %s as %s", column, KindOf(v), want));
+}
+
+absl::Status NotUtf8(std::string_view field) {
+  return absl::InvalidArgumentError(absl::StrFormat("%s: text is not valid UTF-8", field));
+}
+
+// Checks every string field set in `message`, nested and repeated messages
+// included; `path` names `message` and ends as it began.
+absl::Status CheckStrings(const google::protobuf::Message& message, std::string& path) {
+  using google::protobuf::FieldDescriptor;
+  const google::protobuf::Reflection* reflection = message.GetReflection();
+  std::vector<const FieldDescriptor*> fields;
+  reflection->ListFields(message, &fields);
+  std::string scratch;
+  for (const FieldDescriptor* f : fields) {
+    const bool text = f->type() == FieldDescriptor::TYPE_STRING;
+    if (!text && f->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) continue;
+    const size_t field_end = path.size();
+    absl::StrAppend(&path, ".", f->is_extension() ? absl::StrCat("(", f->full_name(), ")") : f->name());
+    const int count = f->is_repeated() ? reflection->FieldSize(message, f) : 1;
+    for (int i = 0; i < count; ++i) {
+      const size_t element_end = path.size();
+      if (f->is_repeated()) absl::StrAppend(&path, "[", i, "]");
+      if (text) {
+        const std::string& value = f->is_repeated() ? reflection->GetRepeatedStringReference(message, f, i, &scratch)
+                                                    : reflection->GetStringReference(message, f, &scratch);
+        if (!base::IsValidUtf8(value)) return NotUtf8(path);
+      } else {
+        const google::protobuf::Message& nested =
+            f->is_repeated() ? reflection->GetRepeatedMessage(message, f, i) : reflection->GetMessage(message, f);
+        if (absl::Status st = CheckStrings(nested, path); !st.ok()) return st;
+      }
+      path.resize(element_end);
+    }
+    path.resize(field_end);
+  }
+  return absl::OkStatus();
 }
 
 }  // namespace
@@ -80,13 +120,28 @@ void NanosToDuration(int64_t nanos, google::protobuf::Duration& message) {
   message.set_nanos(static_cast<int32_t>(nanos % kNanosPerSecond));
 }
 
-absl::Status EncodeStored(const google::protobuf::MessageLite* message, std::string_view field,
+absl::Status TextFromMessage(const std::string& text, std::string_view field, std::string_view column_type,
+                             std::string& out) {
+  if (!base::IsValidUtf8(text)) return NotUtf8(field);
+  const size_t capacity = ColumnCapacity(column_type);
+  if (text.size() > capacity) {
+    return absl::InvalidArgumentError(absl::StrFormat("%s: text of %d bytes is longer than its %s column holds (%d)",
+                                                      field, text.size(), column_type, capacity));
+  }
+  out = text;
+  return absl::OkStatus();
+}
+
+absl::Status EncodeStored(const google::protobuf::Message* message, std::string_view field,
                           std::string_view column_type, std::optional<std::string>& out) {
   out.reset();
   if (message == nullptr) return absl::OkStatus();
+  // Checked before encoding, which would only log such text.
+  std::string path(field);
+  if (absl::Status st = CheckStrings(*message, path); !st.ok()) return st;
   std::string data;
   if (!message->SerializeToString(&data)) return absl::InvalidArgumentError(absl::StrFormat("cannot encode %s", field));
-  const size_t capacity = BinaryColumnCapacity(column_type);
+  const size_t capacity = ColumnCapacity(column_type);
   if (data.size() > capacity) {
     return absl::InvalidArgumentError(absl::StrFormat("%s: encoding of %d bytes is longer than its %s column holds (%d)",
                                                       field, data.size(), column_type, capacity));

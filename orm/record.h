@@ -14,6 +14,7 @@
 #include "absl/status/statusor.h"
 #include "absl/types/span.h"
 #include "google/protobuf/duration.pb.h"
+#include "google/protobuf/message.h"
 #include "google/protobuf/message_lite.h"
 #include "google/protobuf/timestamp.pb.h"
 #include "orm/column_types.h"
@@ -100,12 +101,20 @@ int64_t DurationToNanos(const google::protobuf::Duration& d);
 // Whole seconds and the remaining nanoseconds, both with the sign of `nanos`.
 void NanosToDuration(int64_t nanos, google::protobuf::Duration& message);
 
+// Sets `out` to the text of a string field for a column of `column_type`.
+// Text that is not valid UTF-8, or longer than the column holds, is refused
+// with an error naming `field`: the database would refuse or cut it.
+absl::Status TextFromMessage(const std::string& text, std::string_view field, std::string_view column_type,
+                             std::string& out);
+
 // Sets `out` to the binary encoding of a stored message for a column of
 // `column_type`: absent (nullptr) gives NULL (nullopt), a present message with
-// no field set a zero-length value. An encoding longer than the column holds
-// is refused with an error naming `field`, rather than be cut short by the
-// database.
-absl::Status EncodeStored(const google::protobuf::MessageLite* message, std::string_view field,
+// no field set a zero-length value. A string field anywhere inside the message
+// that is not valid UTF-8 is refused with an error naming its path from
+// `field` ("route.points[1].label"), since such an encoding never decodes
+// again; an encoding longer than the column holds is refused with an error
+// naming `field`, rather than be cut short by the database.
+absl::Status EncodeStored(const google::protobuf::Message* message, std::string_view field,
                           std::string_view column_type, std::optional<std::string>& out);
 // Decodes a stored message; NULL and a zero-length value give an empty one.
 absl::Status DecodeStored(const std::optional<std::string>& data, std::string_view field,

@@ -50,6 +50,7 @@ struct RecordPlan {
   const Descriptor* message = nullptr;
   std::string message_type;  // qualified C++ name of the message
   std::string record;        // <E>ORM
+  std::string qualified_record;
   std::string table;
   std::vector<FieldPlan> declared;  // in declaration order, stored fields only
   std::vector<FieldPlan> members;   // in byte order of the record field names
@@ -207,6 +208,34 @@ bool KindOf(const FieldDescriptor* field, Kind& kind, bool& stored, std::string*
   }
 }
 
+// Refuses every field set in `options` (written `path` in a schema, e.g.
+// "(orm.field)") that is not one of `implemented` or on the way to one, and
+// fields `options` does not know (from a newer options schema).
+bool RefuseUnimplemented(const google::protobuf::Message& options, const std::string& path,
+                         const std::set<std::string>& implemented, const std::string& where, std::string* error) {
+  const google::protobuf::Reflection* reflection = options.GetReflection();
+  if (reflection->GetUnknownFields(options).field_count() > 0) {
+    *error = absl::StrCat(where, ": record option ", path, " has a field number this generator does not know (",
+                          reflection->GetUnknownFields(options).field(0).number(), ")");
+    return false;
+  }
+  std::vector<const FieldDescriptor*> set;
+  reflection->ListFields(options, &set);
+  for (const FieldDescriptor* f : set) {
+    const std::string option = absl::StrCat(path, ".", f->name());
+    if (implemented.count(option) > 0) continue;
+    auto next = implemented.lower_bound(option + ".");
+    if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE && !f->is_repeated() && next != implemented.end() &&
+        absl::StartsWith(*next, option + ".")) {
+      if (!RefuseUnimplemented(reflection->GetMessage(options, f), option, implemented, where, error)) return false;
+      continue;
+    }
+    *error = absl::StrCat(where, ": record option ", option, " is not implemented");
+    return false;
+  }
+  return true;
+}
+
 // Applies the field's OrmTag: the type text "<type>[;default:<value>][;index:<name>]",
 // the primary key and auto-increment flags.
 bool ApplyTag(FieldPlan& f, std::string* error) {
@@ -241,9 +270,14 @@ bool PlanRecord(const Descriptor* message, RecordPlan& plan, std::string* error)
   plan.message = message;
   plan.message_type = QualifiedCppName(message->full_name(), message->file());
   plan.record = ClassName(message) + "ORM";
+  plan.qualified_record = QualifiedCppName(message->full_name() + "ORM", message->file());
   plan.table = orm::TableName(message->name());
+  if (!RefuseUnimplemented(message->options().GetExtension(::orm::opts), "(orm.opts)", {"(orm.opts).ormable"},
+                           message->full_name(), error)) {
+    return false;
+  }
   // Names the record type declares itself.
-  const std::set<std::string> reserved = {"TableName", "Columns", "ToPB", "ColumnValues", "SetColumnValues"};
+  const std::set<std::string> reserved = {"Message", "TableName", "Columns", "ToPB", "ColumnValues", "SetColumnValues"};
   std::set<std::string> members;
   std::set<std::string> columns;
   for (int i = 0; i < message->field_count(); ++i) {
@@ -251,7 +285,20 @@ bool PlanRecord(const Descriptor* message, RecordPlan& plan, std::string* error)
     f.field = message->field(i);
     bool stored = true;
     if (!KindOf(f.field, f.kind, stored, error)) return false;
-    if (!stored) continue;
+    const bool has_options = f.field->options().HasExtension(::orm::field);
+    if (!stored) {
+      if (has_options) {
+        *error = absl::StrCat(f.field->full_name(), ": record option (orm.field) on a field that has no column");
+        return false;
+      }
+      continue;
+    }
+    if (has_options &&
+        !RefuseUnimplemented(f.field->options().GetExtension(::orm::field), "(orm.field)",
+                             {"(orm.field).tag.type", "(orm.field).tag.primary_key", "(orm.field).tag.auto_increment"},
+                             f.field->full_name(), error)) {
+      return false;
+    }
     f.member = orm::RecordFieldName(f.field->name());
     f.column = orm::ColumnName(f.member);
     if (reserved.count(f.member) > 0 || !members.insert(f.member).second) {
@@ -300,6 +347,7 @@ void PrintHeaderRecord(google::protobuf::io::Printer& p, const RecordPlan& r) {
             {"message", r.message->name()}};
   p.Print(v, "// A row of table $table$, the record of $message$.\nstruct $record$ {\n");
   p.Indent();
+  p.Print(v, "using Message = $message_type$;\n\n");
   for (const FieldPlan& f : r.members) p.Print(FieldVars(r, f), "$member_type$ $member$$init$;\n");
   p.Print(v,
           "\n"
@@ -340,6 +388,11 @@ void PrintToORM(google::protobuf::io::Printer& p, const RecordPlan& r) {
       case Kind::kId:
         p.Print(fv,
                 "if (::absl::Status st = ::kestrun::orm::IdFromMessage(message.has_$acc$() ? &message.$acc$() : nullptr, "
+                "record.$member$); !st.ok()) return st;\n");
+        break;
+      case Kind::kText:
+        p.Print(fv,
+                "if (::absl::Status st = ::kestrun::orm::TextFromMessage(message.$acc$(), $field_name$, $type$, "
                 "record.$member$); !st.ok()) return st;\n");
         break;
       case Kind::kEnum:
@@ -469,10 +522,21 @@ void PrintColumns(google::protobuf::io::Printer& p, const RecordPlan& r) {
   p.Print(v, "  return ::absl::OkStatus();\n}\n\n");
 }
 
-std::string HeaderGuard(const std::string& stem) {
-  std::string guard = "KESTRUN_GEN_";
-  for (char c : stem) guard += absl::ascii_isalnum(static_cast<unsigned char>(c)) ? absl::ascii_toupper(c) : '_';
-  return guard + "_ORM_H_";
+// `stem` upper-cased with every byte but letters and digits as '_', for
+// macro names.
+std::string MacroStem(const std::string& stem) {
+  std::string out;
+  for (char c : stem) out += absl::ascii_isalnum(static_cast<unsigned char>(c)) ? absl::ascii_toupper(c) : '_';
+  return out;
+}
+
+// The list of the file's records, X(record, message) each, in declaration order.
+void PrintRecordList(google::protobuf::io::Printer& p, const std::string& macro, const std::vector<RecordPlan>& records) {
+  p.Print({{"macro", macro}}, "#define $macro$(X)");
+  for (const RecordPlan& r : records) {
+    p.Print({{"record", r.qualified_record}, {"message_type", r.message_type}}, " \\\n  X($record$, $message_type$)");
+  }
+  p.Print("\n\n");
 }
 
 }  // namespace
@@ -499,13 +563,23 @@ bool OrmGenerator::Generate(const FileDescriptor* file, const std::string& param
   std::string stem = file->name();
   if (absl::EndsWith(stem, ".proto")) stem.resize(stem.size() - 6);
   const std::string ns = CppNamespace(file);
-  const Vars v = {{"file", file->name()}, {"stem", stem}, {"guard", HeaderGuard(stem)}, {"ns", ns}};
+  const Vars v = {{"file", file->name()},
+                  {"stem", stem},
+                  {"guard", "KESTRUN_GEN_" + MacroStem(stem) + "_ORM_H_"},
+                  {"records", "KESTRUN_ORM_RECORDS_" + MacroStem(stem)},
+                  {"ns", ns}};
 
   {
     std::unique_ptr<google::protobuf::io::ZeroCopyOutputStream> out(context->Open(stem + ".orm.h"));
     google::protobuf::io::Printer p(out.get(), '$');
     p.Print(v,
             "// Generated by protoc-gen-kestrun-orm from $file$. Do not edit.\n"
+            "//\n"
+            "// The records of this file, in declaration order:\n"
+            "//   $records$(X)\n"
+            "// (defined after the records) applies X(record type, message type), both\n"
+            "// fully qualified, to each; it is empty for a file without records. Each\n"
+            "// record names its message type as <record>::Message.\n"
             "#ifndef $guard$\n"
             "#define $guard$\n"
             "\n"
@@ -526,6 +600,7 @@ bool OrmGenerator::Generate(const FileDescriptor* file, const std::string& param
     if (!ns.empty()) p.Print(v, "namespace $ns$ {\n\n");
     for (const RecordPlan& r : records) PrintHeaderRecord(p, r);
     if (!ns.empty()) p.Print(v, "}  // namespace $ns$\n\n");
+    PrintRecordList(p, v.at("records"), records);
     for (const std::string& h : hooks) p.Print({{"h", h}}, "#include \"$h$\"\n");
     if (!hooks.empty()) p.Print("\n");
     p.Print(v, "#endif  // $guard$\n");

@@ -1,7 +1,11 @@
 // protoc-gen-kestrun-orm: for every message of a schema file that carries
 // `option (orm.opts) = { ormable: true }`, a database record <E>ORM with its
 // column metadata and its conversions to and from the message, written to
-// <stem>.orm.h and <stem>.orm.cc.
+// <stem>.orm.h and <stem>.orm.cc. The header also defines
+// KESTRUN_ORM_RECORDS_<STEM>(X) (<STEM>: the stem upper-cased, every byte but
+// letters and digits as '_'), which applies X(record type, message type) to
+// the file's records in declaration order, for code over all of a file's
+// records such as typed test suites.
 //
 // Parameter: "hooks=<header>" (may be repeated, comma-separated): a header
 // with conversion hook specialisations, included at the end of the generated
