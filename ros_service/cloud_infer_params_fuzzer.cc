@@ -1,7 +1,7 @@
 // Fuzzes the CloudInfer parameter decoder and the result encoder.
 //
-// The input is read twice: as request parameters, checked against
-// nlohmann's own object model, and as a result map (pairs split at zero
+// The input is read twice: as request parameters, checked against an
+// oracle built on nlohmann's parser, and as a result map (pairs split at zero
 // bytes), whose encoding must be JSON that reads back as the same map.
 #include <nlohmann/json.hpp>
 
@@ -24,22 +24,39 @@ void Check(bool ok) {
 }
 
 // What the decoder must return, computed independently: the whole text as a
-// JSON document that is null or an object of texts and nulls.
+// JSON document that is null or an object of texts and nulls. The members are
+// judged one by one, in the order they stand, from the parser's callback: the
+// document itself keeps only the last of duplicate keys, but a member that is
+// neither a text nor null fails the whole text even when a later duplicate of
+// its key is a text. Among texts and nulls the later duplicate wins.
 bool Oracle(std::string_view text, Pairs& out) {
-  nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  using Json = nlohmann::json;
+  using Event = Json::parse_event_t;
+  std::string key;
+  bool wrong_kind = false;
+  // Depth 1 holds the members of a top-level container: its keys, its scalar
+  // values and the starts of its nested containers.
+  const Json::parser_callback_t judge = [&](int depth, Event event, Json& parsed) {
+    if (depth != 1) return true;
+    if (event == Event::key) {
+      key = parsed.get<std::string>();
+    } else if (event == Event::value) {
+      if (parsed.is_null()) {
+        out[key] = "";
+      } else if (parsed.is_string()) {
+        out[key] = parsed.get<std::string>();
+      } else {
+        wrong_kind = true;
+      }
+    } else if (event == Event::object_start || event == Event::array_start) {
+      wrong_kind = true;
+    }
+    return true;
+  };
+  const Json doc = Json::parse(text.begin(), text.end(), judge, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return false;
   if (doc.is_null()) return true;
-  if (!doc.is_object()) return false;
-  for (const auto& [key, value] : doc.items()) {
-    if (value.is_null()) {
-      out[key] = "";
-    } else if (value.is_string()) {
-      out[key] = value.get<std::string>();
-    } else {
-      return false;
-    }
-  }
-  return true;
+  return doc.is_object() && !wrong_kind;
 }
 
 // True when the text holds a "\\uD800".."\\uDFFF" escape: nlohmann refuses

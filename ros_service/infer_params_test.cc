@@ -30,6 +30,7 @@ TEST(DecodeInferParams, DecodesObjectsOfTexts) {
       {"null member", R"({"a":null,"b":""})", {{"a", ""}, {"b", ""}}},
       {"later duplicate wins", R"({"k":"first","j":"x","k":"second"})", {{"j", "x"}, {"k", "second"}}},
       {"null duplicate clears", R"({"k":"first","k":null})", {{"k", ""}}},
+      {"text duplicate after null", R"({"k":null,"k":"y"})", {{"k", "y"}}},
       {"escapes", R"({"q\"\\\/":"\b\f\n\r\t\u00e9\u2028\ud83d\ude00<&>"})",
        {{"q\"\\/", "\b\f\n\r\t\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80<&>"}}},
       {"escaped zero byte", R"({"z":"a\u0000b"})", {{"z", std::string("a\0b", 3)}}},
@@ -89,6 +90,11 @@ TEST(DecodeInferParams, RejectsEverythingElse) {
       {"object member", R"({"a":{"b":"c"}})", "not an object"},
       {"array member", R"({"a":["b"]})", "not an array"},
       {"first mismatch reported", R"({"a":1,"b":false})", R"(member "a")"},
+      // A duplicate key does not hide a member of the wrong kind, before or
+      // after a text.
+      {"object then text duplicate", R"({"k":{},"k":"y"})", R"(member "k" must be a text or null, not an object)"},
+      {"text then object duplicate", R"({"k":"y","k":{}})", R"(member "k" must be a text or null, not an object)"},
+      {"number then text duplicate", R"({"k":1,"k":"y"})", R"(member "k" must be a text or null, not a number)"},
       // Top-level values other than an object or null.
       {"array", R"(["a"])", "must be a JSON object or null, not an array"},
       {"empty array", "[]", "not an array"},
