@@ -53,11 +53,12 @@ stop_server() {
 }
 
 # Options shared by the initialisation and the server: a small, unsynced
-# InnoDB, as a throw-away test server needs no durability. Text is utf8mb4.
+# InnoDB, as a throw-away test server needs no durability. The character set
+# is the server's default (latin1), as on a server set up with its defaults:
+# the tables state their own (orm/ddl.h).
 common=(--no-defaults "--datadir=$data"
   --innodb-buffer-pool-size=32M --innodb-log-file-size=16M
-  --innodb-doublewrite=0 --innodb-flush-log-at-trx-commit=0
-  --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci)
+  --innodb-doublewrite=0 --innodb-flush-log-at-trx-commit=0)
 if [ "$(id -u)" -eq 0 ]; then common+=(--user=root); fi
 
 install_data() {
