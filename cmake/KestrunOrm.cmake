@@ -31,15 +31,22 @@ function(kestrun_orm_library name)
       message(FATAL_ERROR "kestrun_orm_library(${name}): missing ${O_ROOT}/${rel}")
     endif()
     string(REGEX REPLACE "\\.proto$" "" stem ${rel})
-    set(outs ${KESTRUN_PROTO_GEN_DIR}/${stem}.orm.h ${KESTRUN_PROTO_GEN_DIR}/${stem}.orm.cc)
+    # In name order, as protoc names them in the dependency file (see
+    # kestrun_proto_library).
+    set(outs ${KESTRUN_PROTO_GEN_DIR}/${stem}.orm.cc ${KESTRUN_PROTO_GEN_DIR}/${stem}.orm.h)
+    # The records depend on the imported schemas too (enum names, stored
+    # messages): protoc lists them in a dependency file of this step's own.
+    set(depfile ${KESTRUN_PROTO_GEN_DIR}/${stem}.orm.d)
     add_custom_command(
       OUTPUT ${outs}
       COMMAND protobuf::protoc
               --plugin=protoc-gen-kestrun-orm=$<TARGET_FILE:protoc-gen-kestrun-orm>
               --kestrun-orm_out=${param}:${KESTRUN_PROTO_GEN_DIR}
+              --dependency_out=${depfile}
               -I ${O_ROOT} -I ${KESTRUN_PROTO_ROOT} -I ${KESTRUN_GOOGLEAPIS_DIR} -I ${Protobuf_INCLUDE_DIRS}
               ${O_ROOT}/${rel}
       DEPENDS ${O_ROOT}/${rel} protoc-gen-kestrun-orm protobuf::protoc
+      DEPFILE ${depfile}
       COMMENT "protoc-gen-kestrun-orm ${rel}"
       VERBATIM)
     list(APPEND srcs ${outs})

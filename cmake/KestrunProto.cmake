@@ -29,29 +29,32 @@ function(kestrun_proto_library name)
     set(P_ROOT ${KESTRUN_PROTO_ROOT})
   endif()
   set(srcs)
-  set(proto_abs)
   foreach(rel IN LISTS P_PROTOS)
     if(NOT EXISTS ${P_ROOT}/${rel})
       message(FATAL_ERROR "kestrun_proto_library(${name}): missing ${P_ROOT}/${rel}")
     endif()
-    list(APPEND proto_abs ${P_ROOT}/${rel})
-  endforeach()
-  foreach(rel IN LISTS P_PROTOS)
     string(REGEX REPLACE "\\.proto$" "" stem ${rel})
     set(outs ${KESTRUN_PROTO_GEN_DIR}/${stem}.pb.cc ${KESTRUN_PROTO_GEN_DIR}/${stem}.pb.h)
+    set(depfile ${KESTRUN_PROTO_GEN_DIR}/${stem}.pb.d)
     set(args --cpp_out=${KESTRUN_PROTO_GEN_DIR})
-    set(deps ${proto_abs} protobuf::protoc)
     list(FIND P_GRPC ${rel} grpc_index)
     if(NOT grpc_index EQUAL -1)
       list(APPEND outs ${KESTRUN_PROTO_GEN_DIR}/${stem}.grpc.pb.cc ${KESTRUN_PROTO_GEN_DIR}/${stem}.grpc.pb.h)
       list(APPEND args --grpc_out=${KESTRUN_PROTO_GEN_DIR} --plugin=protoc-gen-grpc=${GRPC_CPP_PLUGIN})
     endif()
+    # protoc lists every file that the schema imports, directly or not, in a
+    # dependency file of its own, so that a change to any of them (in this
+    # group or another) generates the file again. It names the outputs there
+    # in name order, and Ninja takes a dependency file whose first output is
+    # not the command's first as out of date: the outputs go in name order.
+    list(SORT outs)
     add_custom_command(
       OUTPUT ${outs}
-      COMMAND protobuf::protoc ${args}
+      COMMAND protobuf::protoc ${args} --dependency_out=${depfile}
               -I ${P_ROOT} -I ${KESTRUN_PROTO_ROOT} -I ${KESTRUN_GOOGLEAPIS_DIR} -I ${Protobuf_INCLUDE_DIRS}
               ${P_ROOT}/${rel}
-      DEPENDS ${deps}
+      DEPENDS ${P_ROOT}/${rel} protobuf::protoc
+      DEPFILE ${depfile}
       COMMENT "protoc ${rel}"
       VERBATIM)
     list(APPEND srcs ${outs})

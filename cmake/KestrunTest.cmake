@@ -52,7 +52,8 @@ set(KESTRUN_TEST_DB_DIR ${CMAKE_BINARY_DIR}/orm_test_db)
 
 # kestrun_db_test(NAME SOURCES a_test.cc ... LIBS lib ... [PROPERTIES prop value ...])
 # A kestrun_test whose tests talk to the private database server: each test
-# requires the server fixture and finds the server's socket in
+# requires the server fixture, carries the label "database" (run them all
+# with `ctest -L database`) and finds the server's socket in
 # KESTRUN_TEST_DB_SOCKET; orm::testing::Database connects to it.
 function(kestrun_db_test name)
   if(NOT KESTRUN_BUILD_TESTS)
@@ -60,6 +61,6 @@ function(kestrun_db_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   kestrun_test(${name} SOURCES ${T_SOURCES} LIBS kestrun_orm_testing ${T_LIBS}
-    PROPERTIES FIXTURES_REQUIRED kestrun_db ENVIRONMENT KESTRUN_TEST_DB_SOCKET=${KESTRUN_TEST_DB_DIR}/sock
-               ${T_PROPERTIES})
+    PROPERTIES FIXTURES_REQUIRED kestrun_db LABELS database
+               ENVIRONMENT KESTRUN_TEST_DB_SOCKET=${KESTRUN_TEST_DB_DIR}/sock ${T_PROPERTIES})
 endfunction()

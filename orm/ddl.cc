@@ -72,7 +72,8 @@ std::string CreateTableSql(std::string_view table, absl::Span<const Column> colu
     sql.append(lines[i]);
     sql.append(i + 1 < lines.size() ? ",\n" : "\n");
   }
-  sql.append(")");
+  sql.append(dialect == Dialect::kMariaDb ? ") DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci"
+                                          : ") DEFAULT CHARSET=utf8mb4");
   return sql;
 }
 

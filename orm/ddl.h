@@ -24,6 +24,17 @@ std::string QuoteIdentifier(std::string_view name);
 // unless nullable. For MariaDB the key default "(UUID_TO_BIN(UUID()))"
 // becomes "(UNHEX(REPLACE(UUID(),'-','')))" and the type "bytea", which
 // neither database defines, becomes "longblob".
+//
+// Every table states its character set, utf8mb4, so that its text columns
+// hold any UTF-8 text (emoji and CJK included) whatever the database's
+// default: a MariaDB server with default settings makes latin1 tables, which
+// refuse such text. MySQL 8 keeps its default utf8mb4 collation,
+// utf8mb4_0900_ai_ci, which MariaDB lacks. MariaDB gets
+// utf8mb4_unicode_520_ci, which compares like it where the list filters
+// look: "=" and LIKE ignore case and accents, and every character weighs on
+// its own. utf8mb4_general_ci gives all characters beyond U+FFFF (every
+// emoji) one weight, so that a search for one emoji would find any other;
+// the UCA 14 collations are in MariaDB 10.10 and later only.
 std::string CreateTableSql(std::string_view table, absl::Span<const Column> columns, Dialect dialect);
 
 }  // namespace kestrun::orm

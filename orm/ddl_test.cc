@@ -32,7 +32,7 @@ TEST(OrmDdl, MySql8KeepsTypesAndDefaults) {
             "  `updated_at` datetime(6) NULL,\n"
             "  PRIMARY KEY (`id`),\n"
             "  KEY `idx_customer_id` (`customer_id`, `map_id`)\n"
-            ")");
+            ") DEFAULT CHARSET=utf8mb4");
 }
 
 TEST(OrmDdl, MariaDbReplacesUuidDefaultAndBytea) {
@@ -51,7 +51,7 @@ TEST(OrmDdl, AutoIncrementKeyWithoutIndexes) {
             "  `id` bigint NOT NULL AUTO_INCREMENT,\n"
             "  `name` longtext NOT NULL,\n"
             "  PRIMARY KEY (`id`)\n"
-            ")");
+            ") DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci");
 }
 
 TEST(OrmDdl, QuoteIdentifierDoublesBackQuotes) {

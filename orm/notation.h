@@ -27,8 +27,13 @@ Value IdValue(const ::utils::UUID& id);
 // identifier contributes an empty value.
 Value IdList(const google::protobuf::RepeatedPtrField<::utils::UUID>& ids);
 
-// The LIKE pattern that matches `text` anywhere: "%" + text + "%". "%" and
-// "_" inside `text` are not escaped and act as wildcards.
+// The LIKE pattern "%" + text + "%", for a condition "column LIKE ?". Nothing
+// in `text` is escaped, so the database's rules for LIKE apply to it: "%"
+// matches any run of characters and "_" any one character, and a backslash
+// makes the next character stand for itself: "a\b" finds "ab", "a\%" finds
+// "a%", and "a\" escapes the closing "%", finding only texts that end in
+// "a%". Whether case and accents count is the column's collation's matter
+// (they do not in the tables of orm/ddl.h).
 std::string Pattern(std::string_view text);
 
 // The timestamp as a UTC time point.

@@ -157,6 +157,10 @@ TEST_F(OrmQueryDb, ConditionsSelectTheExpectedRows) {
       {"OR alone", none.Where("name LIKE ? OR code LIKE ?", {Pattern("abc"), Pattern("abc")}), {1, 5, 6}},
       {"underscore matches one character", none.Where("name LIKE ?", {Pattern("a_c")}), {1, 2, 4, 5}},
       {"percent matches any run", none.Where("name LIKE ?", {Pattern("a%c")}), {1, 2, 3, 4, 5}},
+      {"backslash escapes a wildcard", none.Where("name LIKE ?", {Pattern("a\\%c")}), {4}},
+      {"backslash escapes any character", none.Where("name LIKE ?", {Pattern("a\\b")}), {1, 5}},
+      // "%a\%" asks for names that end in "a%".
+      {"trailing backslash escapes the closing percent", none.Where("name LIKE ?", {Pattern("a\\")}), {}},
       {"pattern text with a quote is bound, not spliced", none.Where("name LIKE ?", {Pattern("' OR 1=1 -- ")}), {}},
       {"number in the text", none.Where(absl::StrFormat("kind = %d", 2)), {2, 3, 6}},
       {"reserved word column", none.Where("`order` >= ?", {int64_t{40}}), {4, 5, 6}},

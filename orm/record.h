@@ -122,6 +122,15 @@ absl::Status DecodeStored(const std::optional<std::string>& data, std::string_vi
 
 // --- Record fields to column values and back ---
 // Empty byte strings are stored as NULL; every optional is NULL when empty.
+// What the database gives back is not always what was written:
+// - a float column (FLOAT) keeps no sign of zero: -0.0 reads back as +0.0;
+//   NaN and the infinities are refused by the server (out of range);
+// - a time column (datetime(6)) keeps microseconds; finer nanoseconds are
+//   lost;
+// - an absent identifier is stored as 16 zero bytes and reads back as a
+//   present identifier of 16 zero bytes;
+// - an absent stored message is stored as NULL and reads back as a present
+//   empty message (see DecodeStored).
 
 inline Value IdColumn(const ormtype::UUID& id) { return Bytes{id.MarshalBinary()}; }
 inline Value TextColumn(const std::string& s) { return s; }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "absl/status/statusor.h"
@@ -158,15 +159,15 @@ utils::UUID* MutableKey(Message& m) {
   return static_cast<utils::UUID*>(m.GetReflection()->MutableMessage(&m, f));
 }
 
-// One database for every entity's table.
+// One database for every entity's table, dropped when the process ends.
 Database& SharedDb() {
-  static Database* db = [] {
+  static const std::unique_ptr<Database> db = [] {
     absl::StatusOr<std::unique_ptr<Database>> connected = Database::Connect();
     if (!connected.ok()) {
       ADD_FAILURE() << connected.status();
-      return static_cast<Database*>(nullptr);
+      return std::unique_ptr<Database>();
     }
-    return connected->release();
+    return *std::move(connected);
   }();
   return *db;
 }

@@ -30,6 +30,8 @@ class Database {
  public:
   // Connects to the fixture's server and creates a fresh database of its own
   // (dropped in the destructor), so that test binaries may run in parallel.
+  // The database has the server's default character set, latin1; the tables
+  // of CreateTable state their own.
   static absl::StatusOr<std::unique_ptr<Database>> Connect();
 
   ~Database();

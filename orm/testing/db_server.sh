@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Starts or stops the private database server of the database tests.
 #
-#   db_server.sh start DIR MARIADBD INSTALL_DB
+#   db_server.sh start DIR MARIADBD INSTALL_DB CLIENT
 #   db_server.sh stop DIR
 #
 # DIR holds the data directory, the Unix socket "sock", the pid file "pid"
 # and the logs. The server listens on the socket only (no TCP port), reads no
 # option file and is stopped by the pid in its pid file. A data directory
 # left complete by an earlier run is reused (each test makes a database of
-# its own); a server left running by an interrupted run is stopped first.
+# its own and drops it when it ends); a server left running by an interrupted
+# run is stopped first, and the test databases that such a run left behind
+# are dropped (with the client program CLIENT) before the tests start.
 set -euo pipefail
 
 action=$1
@@ -53,11 +55,12 @@ stop_server() {
 }
 
 # Options shared by the initialisation and the server: a small, unsynced
-# InnoDB, as a throw-away test server needs no durability. Text is utf8mb4.
+# InnoDB, as a throw-away test server needs no durability. The character set
+# is the server's default (latin1), as on a server set up with its defaults:
+# the tables state their own (orm/ddl.h).
 common=(--no-defaults "--datadir=$data"
   --innodb-buffer-pool-size=32M --innodb-log-file-size=16M
-  --innodb-doublewrite=0 --innodb-flush-log-at-trx-commit=0
-  --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci)
+  --innodb-doublewrite=0 --innodb-flush-log-at-trx-commit=0)
 if [ "$(id -u)" -eq 0 ]; then common+=(--user=root); fi
 
 install_data() {
@@ -94,10 +97,26 @@ run_server() {
   return 1
 }
 
+# Drops the databases that orm::testing::Database names kestrun_test_<pid>_<n>
+# and that test processes killed before their end left behind.
+drop_test_databases() {
+  local sql=(--no-defaults "--socket=$sock" --user=root --batch --skip-column-names)
+  local names name drops=""
+  names=$("$client" "${sql[@]}" -e "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA
+    WHERE SCHEMA_NAME REGEXP '^kestrun_test_[0-9]+_[0-9]+\$'")
+  [ -n "$names" ] || return 0
+  for name in $names; do
+    drops+="DROP DATABASE \`$name\`;"
+  done
+  "$client" "${sql[@]}" -e "$drops"
+  echo "db_server: dropped $(wc -w <<<"$names") test databases left by earlier runs"
+}
+
 case "$action" in
   start)
     mariadbd=$3
     install_db=$4
+    client=$5
     mkdir -p "$dir"
     # A Unix socket path holds at most 107 bytes.
     if [ ${#sock} -gt 100 ]; then
@@ -114,6 +133,7 @@ case "$action" in
       install_data
       run_server
     fi
+    drop_test_databases
     echo "db_server: running, pid $(cat "$pidfile"), socket $sock"
     ;;
   stop)
@@ -121,7 +141,7 @@ case "$action" in
     echo "db_server: stopped"
     ;;
   *)
-    echo "usage: db_server.sh start DIR MARIADBD INSTALL_DB | stop DIR" >&2
+    echo "usage: db_server.sh start DIR MARIADBD INSTALL_DB CLIENT | stop DIR" >&2
     exit 2
     ;;
 esac
