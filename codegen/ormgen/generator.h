@@ -5,7 +5,14 @@
 // KESTRUN_ORM_RECORDS_<STEM>(X) (<STEM>: the stem upper-cased, every byte but
 // letters and digits as '_'), which applies X(record type, message type) to
 // the file's records in declaration order, for code over all of a file's
-// records such as typed test suites.
+// records such as typed test suites. A schema no record can be made of, or
+// a record option this generator does not implement, is refused with an
+// error naming the message or field.
+//
+// The work is split as in protoc's own generators: plan.h turns descriptors
+// into a model of the records (every refusal happens there), field_kinds.h
+// holds the one table of field kinds, emit.h prints the model; this class
+// only adapts protoc's interface.
 //
 // Parameter: "hooks=<header>" (may be repeated, comma-separated): a header
 // with conversion hook specialisations, included at the end of the generated
