@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "robot_libs/ormtype/column_type.h"
+
 namespace kestrun::orm {
 
-inline constexpr std::string_view kIdColumnType = "binary(16)";
+inline constexpr std::string_view kIdColumnType = ormtype::kUUIDColumnType;
 inline constexpr std::string_view kTextColumnType = "longtext";
 inline constexpr std::string_view kInt32ColumnType = "int";
 inline constexpr std::string_view kInt64ColumnType = "bigint";

@@ -10,13 +10,14 @@
 
 #include "absl/strings/str_cat.h"
 #include "gmock/gmock.h"
-#include "google/protobuf/text_format.h"
 #include "google/protobuf/util/message_differencer.h"
 #include "gtest/gtest.h"
 #include "orm/query.h"
 #include "orm/record.h"
 #include "orm/testdata/orm_subject.orm.h"
 #include "orm/testing/database.h"
+#include "orm/testing/ids.h"
+#include "orm/testing/text_format.h"
 #include "robot_libs/base/status_macros.h"
 
 namespace orm_test {
@@ -28,15 +29,9 @@ using ::kestrun::orm::Query;
 using ::kestrun::orm::Value;
 using ::kestrun::orm::testing::Database;
 namespace db = ::kestrun::orm::testing;
+using ::kestrun::orm::testing::IdBytes;
+using ::kestrun::orm::testing::ParseText;
 
-Subject ParseSubject(const std::string& text) {
-  Subject m;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &m)) << text;
-  return m;
-}
-
-// Identifier n: fifteen zero bytes and n.
-std::string Key(int n) { return std::string(15, '\0') + static_cast<char>(n); }
 
 class OrmRecordDb : public ::testing::Test {
  protected:
@@ -85,7 +80,7 @@ TEST_F(OrmRecordDb, MessagesRoundTripThroughTheDatabase) {
   // The column keeps microseconds, so the times here have no finer part.
   const std::vector<std::string> cases = {
       // Every field set.
-      R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1" }
+      R"(id @1
          customer_id { uuid: "\x10\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff" }
          map_id { uuid: "\x20\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff" }
          name: "zone \xc3\xa9" note: "a\0b" count: -2147483648 level: LEVEL_HIGH size: 9223372036854775807
@@ -96,15 +91,15 @@ TEST_F(OrmRecordDb, MessagesRoundTripThroughTheDatabase) {
          order: 3 desc: "d" PBStreamAddr: "p" pcd_file_addr: "c" HAICLevel: 2 ZoneID: "z"
          deleted_at { seconds: 1700000001 })",
       // Nothing but the key: NULL columns, zero identifiers, empty stored messages.
-      R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2" })",
+      R"(id @2)",
       // Undeclared enumeration number, negative duration, the ends of the datetime range.
-      R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\3" } level: 99 timeout { seconds: -1 nanos: -500000000 }
+      R"(id @3 level: 99 timeout { seconds: -1 nanos: -500000000 }
          created_at { seconds: -30610224000 } deleted_at { seconds: 253402300799 nanos: 999999000 }
          start_point {} size: -9223372036854775808)",
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
-    const Subject in = ParseSubject(text);
+    const Subject in = ParseText<Subject>(text);
     absl::StatusOr<Subject> out = InsertAndReadBack(in);
     ASSERT_TRUE(out.ok()) << out.status();
 
@@ -128,8 +123,8 @@ TEST_F(OrmRecordDb, MessagesRoundTripThroughTheDatabase) {
 }
 
 TEST_F(OrmRecordDb, NullsAndZeroLengthValuesAreStoredAsTheRecordSays) {
-  InsertSubject(ParseSubject(R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1" })"));
-  InsertSubject(ParseSubject(R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2" } start_point {} payload: "x"
+  InsertSubject(ParseText<Subject>(R"(id @1)"));
+  InsertSubject(ParseText<Subject>(R"(id @2 start_point {} payload: "x"
                                 created_at {} timeout {})"));
   // An absent stored message is NULL, a present empty one a zero-length value.
   EXPECT_EQ(SubjectKeys(Query().Where("start_point IS NULL")), std::set<int>({1}));
@@ -143,20 +138,20 @@ TEST_F(OrmRecordDb, NullsAndZeroLengthValuesAreStoredAsTheRecordSays) {
 }
 
 TEST_F(OrmRecordDb, ConditionsSelectRowsByRecordColumns) {
-  InsertSubject(ParseSubject(R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1" } name: "a_1" order: 1 level: LEVEL_LOW)"));
-  InsertSubject(ParseSubject(R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\2" } name: "ab1" order: 2 level: LEVEL_HIGH)"));
-  InsertSubject(ParseSubject(R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\3" } name: "c" order: 3 level: LEVEL_HIGH)"));
+  InsertSubject(ParseText<Subject>(R"(id @1 name: "a_1" order: 1 level: LEVEL_LOW)"));
+  InsertSubject(ParseText<Subject>(R"(id @2 name: "ab1" order: 2 level: LEVEL_HIGH)"));
+  InsertSubject(ParseText<Subject>(R"(id @3 name: "c" order: 3 level: LEVEL_HIGH)"));
   EXPECT_EQ(SubjectKeys(Query().Where("`order` > ?", {int64_t{1}}).Where("level = ?", {int64_t{LEVEL_HIGH}})),
             std::set<int>({2, 3}));
   EXPECT_EQ(SubjectKeys(Query().Where("name LIKE ? OR `order` = ?", {std::string("%a_%"), int64_t{3}})
                             .Where("level = ?", {int64_t{LEVEL_HIGH}})),
             std::set<int>({2, 3}));
-  EXPECT_EQ(SubjectKeys(Query().Where("id IN ?", {kestrun::orm::List{{Bytes{Key(1)}, Bytes{Key(3)}}}})),
+  EXPECT_EQ(SubjectKeys(Query().Where("id IN ?", {kestrun::orm::List{{Bytes{IdBytes(1)}, Bytes{IdBytes(3)}}}})),
             std::set<int>({1, 3}));
 }
 
 TEST_F(OrmRecordDb, DatabaseDefaultFillsAnOmittedKey) {
-  Subject m = ParseSubject(R"(name: "generated")");
+  Subject m = ParseText<Subject>(R"(name: "generated")");
   SubjectORM record = *ToORM(m, Context());
   ASSERT_TRUE(db::Insert(*db_, record, {"id"}).ok());
   ASSERT_TRUE(db::Insert(*db_, record, {"id"}).ok());
@@ -175,12 +170,12 @@ TEST_F(OrmRecordDb, KeysWithoutDefaultMustBeGiven) {
   EXPECT_FALSE(db::Insert(*db_, *ToORM(plain, Context()), {"id"}).ok());
   TypeKey typed;
   EXPECT_FALSE(db::Insert(*db_, *ToORM(typed, Context()), {"id"}).ok());
-  plain.mutable_id()->set_uuid(Key(7));
+  plain.mutable_id()->set_uuid(IdBytes(7));
   ASSERT_TRUE(db::Insert(*db_, *ToORM(plain, Context())).ok());
   absl::StatusOr<std::vector<PlainKeyORM>> rows = db::Select<PlainKeyORM>(*db_);
   ASSERT_TRUE(rows.ok()) << rows.status();
   ASSERT_EQ(rows->size(), 1u);
-  EXPECT_EQ(rows->front().Id.MarshalBinary(), Key(7));
+  EXPECT_EQ(rows->front().Id.MarshalBinary(), IdBytes(7));
 }
 
 TEST_F(OrmRecordDb, AutoIncrementKeyCountsUp) {
@@ -198,7 +193,7 @@ TEST_F(OrmRecordDb, AutoIncrementKeyCountsUp) {
 }
 
 TEST_F(OrmRecordDb, TinyblobHoldsWhatTheRecordAllows) {
-  Subject m = ParseSubject(R"(id { uuid: "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\1" })");
+  Subject m = ParseText<Subject>(R"(id @1)");
   m.mutable_start_point()->set_label(std::string(252, 'x'));  // 255 bytes encoded
   ASSERT_EQ(m.start_point().ByteSizeLong(), 255u);
   InsertSubject(m);
@@ -208,7 +203,7 @@ TEST_F(OrmRecordDb, TinyblobHoldsWhatTheRecordAllows) {
   EXPECT_EQ((*rows)[0].ToPB(Context())->start_point().label(), std::string(252, 'x'));
   // One byte more is what ToORM refuses; the strict server would refuse it too.
   SubjectORM record = (*rows)[0];
-  record.Id = *kestrun::ormtype::UUID::FromBytes(Key(2));
+  record.Id = *kestrun::ormtype::UUID::FromBytes(IdBytes(2));
   record.StartPoint = std::string(256, 'x');
   EXPECT_FALSE(db::Insert(*db_, record).ok());
 }
@@ -229,7 +224,7 @@ TEST_F(OrmRecordDb, TextColumnHoldsWhatTheRecordAllows) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     Subject in;
-    in.mutable_id()->set_uuid(Key(++key));
+    in.mutable_id()->set_uuid(IdBytes(++key));
     in.set_note(c.note);
     in.set_name(c.note);
     in.mutable_start_point()->set_label("\xf0\x9f\x98\x80");
@@ -241,7 +236,7 @@ TEST_F(OrmRecordDb, TextColumnHoldsWhatTheRecordAllows) {
   }
   // One byte more is what ToORM refuses; the strict server would refuse it too.
   SubjectORM record = *ToORM(Subject(), Context());
-  record.Id = *kestrun::ormtype::UUID::FromBytes(Key(++key));
+  record.Id = *kestrun::ormtype::UUID::FromBytes(IdBytes(++key));
   record.Note = std::string(65536, 'x');
   EXPECT_FALSE(db::Insert(*db_, record).ok());
 }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "gmock/gmock.h"
-#include "google/protobuf/text_format.h"
 #include "google/protobuf/util/message_differencer.h"
 #include "gtest/gtest.h"
 #include "orm/record.h"
+#include "orm/testing/text_format.h"
 #include "orm/testdata/orm_subject.orm.h"
 #include "orm/testdata/orm_subject_hooks.h"
 
@@ -23,16 +23,11 @@ using ::kestrun::orm::Context;
 using ::kestrun::orm::DescribeTable;
 using ::kestrun::orm::TimePoint;
 using ::kestrun::orm::Value;
+using ::kestrun::orm::testing::ParseText;
 using ::testing::ElementsAre;
 
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
-
-Subject ParseSubject(const std::string& text) {
-  Subject m;
-  EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, &m)) << text;
-  return m;
-}
 
 // `m` with every field but `field` cleared.
 Subject OnlyField(const Subject& m, const std::string& field) {
@@ -126,13 +121,13 @@ struct FieldCase {
 void RunFieldCases(const std::vector<FieldCase>& cases) {
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Subject in = ParseSubject(c.text);
+    const Subject in = ParseText<Subject>(c.text);
     absl::StatusOr<SubjectORM> record = ToORM(in, Context());
     ASSERT_TRUE(record.ok()) << record.status();
     EXPECT_EQ(record->ColumnValues()[ColumnIndex(c.column)], c.want);
     absl::StatusOr<Subject> out = record->ToPB(Context());
     ASSERT_TRUE(out.ok()) << out.status();
-    const Subject want_back = c.back.empty() ? in : ParseSubject(c.back);
+    const Subject want_back = c.back.empty() ? in : ParseText<Subject>(c.back);
     EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(OnlyField(*out, c.field),
                                                                     OnlyField(want_back, c.field)))
         << "got: " << OnlyField(*out, c.field).ShortDebugString()
@@ -237,7 +232,7 @@ TEST(OrmGeneratedRecord, StoredMessages) {
       {"encoded", "start_point", "start_point", R"(start_point { x: 1.5 label: "dock" })",
        Bytes{point.SerializeAsString()}, ""},
       {"repeated inside", "route", "route", "route { points { x: 1 } points { y: 2 } }",
-       Bytes{ParseSubject("route { points { x: 1 } points { y: 2 } }").route().SerializeAsString()}, ""},
+       Bytes{ParseText<Subject>("route { points { x: 1 } points { y: 2 } }").route().SerializeAsString()}, ""},
       {"identifier list", "member_ids", "member_ids", R"(member_ids { uuids { uuid: "ab" } })",
        Bytes{std::string("\x0a\x04\x0a\x02" "ab", 6)}, ""},
   });
@@ -357,7 +352,7 @@ TEST(OrmGeneratedRecord, UndecodableStoredMessageEndsTheConversion) {
 
 TEST(OrmGeneratedRecord, RepeatedEnumerationHasNoColumn) {
   for (const kestrun::orm::Column& c : SubjectORM::Columns()) EXPECT_NE(c.name, "levels");
-  Subject m = ParseSubject("levels: LEVEL_LOW levels: LEVEL_HIGH name: \"n\"");
+  Subject m = ParseText<Subject>("levels: LEVEL_LOW levels: LEVEL_HIGH name: \"n\"");
   absl::StatusOr<Subject> back = ToORM(m, Context())->ToPB(Context());
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back->levels_size(), 0);
@@ -365,7 +360,7 @@ TEST(OrmGeneratedRecord, RepeatedEnumerationHasNoColumn) {
 }
 
 Subject FullSubject() {
-  return ParseSubject(R"(
+  return ParseText<Subject>(R"(
     id { uuid: "\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff" }
     customer_id { uuid: "\x10\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff" }
     map_id { uuid: "\x20\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff" }

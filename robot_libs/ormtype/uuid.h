@@ -13,6 +13,7 @@
 
 #include "absl/status/status.h"
 #include "absl/status/statusor.h"
+#include "robot_libs/ormtype/column_type.h"
 
 namespace kestrun::ormtype {
 
@@ -95,7 +96,7 @@ class UUID {
   absl::Status Scan(std::optional<std::string_view> value);
 
   // The column data type of an identifier.
-  std::string OrmDataType() const { return "binary(16)"; }
+  std::string OrmDataType() const { return std::string(kUUIDColumnType); }
   // "?" bound to a copy of the 16 bytes.
   OrmExpr OrmValue() const;
 
