@@ -1,120 +1,128 @@
 // The generated records against the committed descriptions of their tables
-// (tests/data/orm_tables): table names, column names in order, SQL types,
-// keys, defaults and indexes.
+// (tests/data/orm_tables/<file>.tables, one per schema file): table names,
+// column names in order, SQL types, keys, defaults and indexes. Each record's
+// block is compared on its own, and each file as a whole, so that a file
+// holds exactly the blocks of its schema's records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "cloud/operate_alert.orm.h"
-#include "cloud/operate_arm_control.orm.h"
-#include "cloud/operate_board_info.orm.h"
-#include "cloud/operate_calibration_data.orm.h"
-#include "cloud/operate_compartment.orm.h"
-#include "cloud/operate_config_file.orm.h"
-#include "cloud/operate_consumable.orm.h"
-#include "cloud/operate_daily_report.orm.h"
-#include "cloud/operate_diagnostic.orm.h"
-#include "cloud/operate_edit_layout.orm.h"
-#include "cloud/operate_iot_device.orm.h"
-#include "cloud/operate_iot_vendor.orm.h"
-#include "cloud/operate_live_token.orm.h"
-#include "cloud/operate_map.orm.h"
-#include "cloud/operate_msg_remind.orm.h"
-#include "cloud/operate_poi.orm.h"
-#include "cloud/operate_robot_location.orm.h"
-#include "cloud/operate_seg.orm.h"
-#include "cloud/operate_session.orm.h"
-#include "cloud/operate_sub_task.orm.h"
-#include "cloud/operate_task.orm.h"
-#include "cloud/operate_task_report.orm.h"
-#include "cloud/operate_task_schedule.orm.h"
-#include "cloud/operate_updown_sync_task.orm.h"
-#include "cloud/operate_water_data.orm.h"
-#include "cloud/operate_work_order.orm.h"
-#include "cloud/operate_zone.orm.h"
+#include "absl/strings/str_join.h"
 #include "orm/record.h"
 #include "robot_libs/base/file.h"
+#include "tests/records_catalogue.h"
 
+namespace kestrun::records_test {
 namespace {
 
+// The description of record R under the name `record`.
 template <typename R>
-std::string Block(std::string_view record) {
-  return kestrun::orm::DescribeTable(R::TableName(), record, R::Columns());
+std::string Describe(std::string_view record) {
+  return orm::DescribeTable(R::TableName(), record, R::Columns());
 }
 
-// The record's type and its name in the description.
-#define RECORD(ns, name) Block<ns::name>(#name)
+using DescribeFn = std::string (*)(std::string_view record);
 
-struct TablesCase {
-  const char* stem;  // tests/data/orm_tables/<stem>.tables
-  std::vector<std::string> blocks;
+struct RecordEntry {
+  std::string_view type;  // as the records list spells it: "::manage_task_map::ZoneInfoORM"
+  std::string_view table;
+  DescribeFn describe;
+
+  // The record's name in the description: its type without the namespace.
+  std::string_view name() const { return type.substr(type.rfind("::") + 2); }
+  std::string Block() const { return describe(name()); }
 };
 
-// Compares each case's blocks, separated by an empty line, with its
-// committed description; returns the number of records compared.
-size_t ExpectTables(const std::vector<TablesCase>& cases) {
-  size_t records = 0;
-  for (const TablesCase& c : cases) {
-    SCOPED_TRACE(c.stem);
-    const absl::StatusOr<std::string> want =
-        kestrun::base::ReadWholeFile(std::string(KESTRUN_ORM_TABLES_DIR) + "/" + c.stem + ".tables");
-    EXPECT_TRUE(want.ok()) << want.status();
-    if (!want.ok()) continue;
-    EXPECT_FALSE(want->empty());
-    std::string got;
-    for (const std::string& block : c.blocks) got += (got.empty() ? "" : "\n") + block;
-    EXPECT_EQ(got, *want);
-    records += c.blocks.size();
+struct SchemaFile {
+  std::string_view stem;  // "cloud/operate_zone"
+  std::vector<RecordEntry> records;
+
+  std::string TablesPath() const {
+    return std::string(KESTRUN_ORM_TABLES_DIR) + "/" + std::string(stem.substr(stem.rfind('/') + 1)) + ".tables";
   }
-  return records;
+};
+
+#define KESTRUN_RECORD_ENTRY(record, message) RecordEntry{#record, record::TableName(), &Describe<record>},
+#define KESTRUN_SCHEMA_FILE(stem, records) SchemaFile{stem, {records(KESTRUN_RECORD_ENTRY)}},
+
+std::vector<SchemaFile> SchemaFiles() { return {KESTRUN_RECORDS_EACH_FILE(KESTRUN_SCHEMA_FILE)}; }
+
+#undef KESTRUN_SCHEMA_FILE
+#undef KESTRUN_RECORD_ENTRY
+
+// Where in a description file the block of `table` starts: at its line
+// "table <table> ...". npos when the file has none.
+size_t BlockStart(const std::string& text, std::string_view table) {
+  const std::string head = "table " + std::string(table) + " ";
+  if (text.compare(0, head.size(), head) == 0) return 0;
+  const size_t at = text.find("\n" + head);
+  return at == std::string::npos ? at : at + 1;
 }
 
-TEST(RecordsSitesTables, MatchTheCommittedDescriptions) {
-  namespace m = manage_task_map;
-  namespace u = updown_trans_task;
-  const std::vector<TablesCase> cases = {
-      {"operate_zone",
-       {RECORD(m, ZoneInfoORM), RECORD(m, ZoneDataORM), RECORD(m, ZoneVerificationORM),
-        RECORD(m, CompartmentDataControllerORM)}},
-      {"operate_map", {RECORD(m, MapDataORM), RECORD(m, MapZoneRelationORM)}},
-      {"operate_poi", {RECORD(m, PointOfInterestORM)}},
-      {"operate_seg", {RECORD(m, SegORM), RECORD(m, SegPoiRelationORM)}},
-      {"operate_edit_layout", {RECORD(m, EditLayoutsORM)}},
-      {"operate_compartment", {RECORD(m, CompartmentDataORM), RECORD(m, TrackDataORM)}},
-      {"operate_robot_location", {RECORD(m, RobotLocationORM)}},
-      {"operate_updown_sync_task", {RECORD(u, UpDownSyncTaskInfoORM)}},
-      {"operate_config_file",
-       {RECORD(m, OperateConfigFileORM), RECORD(m, ConfigGroupORM), RECORD(m, GroupConfigRelationORM),
-        RECORD(m, RobotGroupRelationORM)}},
-      {"operate_board_info", {RECORD(m, BoardInfoORM), RECORD(m, DeviceBoardAssociationORM)}},
-      {"operate_calibration_data", {RECORD(m, RobotCalibrationInfoORM), RECORD(m, OperateCalibrationFileORM)}},
-      {"operate_iot_device", {RECORD(m, IotDeviceORM)}},
-      {"operate_iot_vendor", {RECORD(m, IotVendorORM)}},
-      {"operate_live_token", {RECORD(m, LiveTokenORM)}},
-      {"operate_session", {RECORD(m, SessionInfoORM)}},
-      {"operate_arm_control", {RECORD(m, ControlTokenORM)}},
-      {"operate_consumable", {RECORD(m, ConsumableTypeORM), RECORD(m, DeviceConsumableORM)}},
-  };
-  EXPECT_EQ(ExpectTables(cases), 29u);
+// The block of `table`: from its first line to the empty line after it (the
+// block's last "\n" included) or to the end of the file; empty when none.
+std::string BlockOf(const std::string& text, std::string_view table) {
+  const size_t begin = BlockStart(text, table);
+  if (begin == std::string::npos) return "";
+  const size_t end = text.find("\n\n", begin);
+  return text.substr(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
 }
 
-TEST(RecordsTasksTables, MatchTheManifests) {
-  namespace m = manage_task_map;
-  ExpectTables({
-      {"operate_task_schedule", {RECORD(m, TaskScheduleORM)}},
-      {"operate_sub_task", {RECORD(m, SubTaskORM)}},
-      {"operate_task", {RECORD(m, TaskORM), RECORD(m, SubTaskRelationORM)}},
-      {"operate_task_report", {RECORD(m, TaskReportORM), RECORD(m, SubTaskReportORM), RECORD(m, SubTaskTraceORM)}},
-      {"operate_daily_report", {RECORD(m, DailyReportORM), RECORD(m, RobotDailyReportORM)}},
-      {"operate_work_order", {RECORD(m, WorkOrderORM)}},
-      {"operate_water_data", {RECORD(m, DirtyDetectDataORM)}},
-      {"operate_alert", {RECORD(m, AlertORM), RECORD(m, DeviceAlertTimeORM)}},
-      {"operate_diagnostic", {RECORD(m, DiagEventInfoORM), RECORD(m, LastDiagEventTimeORM)}},
-      {"operate_msg_remind",
-       {RECORD(m, SmsTemplateORM), RECORD(m, MsgDefinitionORM), RECORD(m, NotifyConfigORM), RECORD(m, NotifyRecordORM)}},
-  });
+template <typename R>
+class RecordTables : public ::testing::Test {};
+TYPED_TEST_SUITE(RecordTables, AllRecords, orm::testing::TableNames);
+
+TYPED_TEST(RecordTables, DescriptionMatchesTheCommittedBlock) {
+  for (const SchemaFile& file : SchemaFiles()) {
+    for (const RecordEntry& record : file.records) {
+      if (record.describe != &Describe<TypeParam>) continue;
+      SCOPED_TRACE(file.TablesPath());
+      const absl::StatusOr<std::string> text = base::ReadWholeFile(file.TablesPath());
+      ASSERT_TRUE(text.ok()) << text.status();
+      EXPECT_EQ(record.Block(), BlockOf(*text, record.table));
+      return;
+    }
+  }
+  FAIL() << TypeParam::TableName() << ": the record is in no schema file of the records lists";
+}
+
+// The blocks of a file's records, in the order of the file and separated by
+// an empty line, are the whole file: no block is missing, none is extra and
+// nothing stands between them.
+TEST(RecordsTables, EachFileIsTheBlocksOfItsRecords) {
+  for (const SchemaFile& file : SchemaFiles()) {
+    SCOPED_TRACE(file.TablesPath());
+    EXPECT_FALSE(file.records.empty()) << file.stem << " has no records";
+    const absl::StatusOr<std::string> text = base::ReadWholeFile(file.TablesPath());
+    ASSERT_TRUE(text.ok()) << text.status();
+    std::vector<std::pair<size_t, std::string>> blocks;  // start in the file, block
+    for (const RecordEntry& record : file.records) blocks.emplace_back(BlockStart(*text, record.table), record.Block());
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> in_order;
+    for (auto& [start, block] : blocks) in_order.push_back(std::move(block));
+    EXPECT_EQ(absl::StrJoin(in_order, "\n"), *text);
+  }
+}
+
+// No description is left behind by a schema file that left the lists, and no
+// two schema files share one description.
+TEST(RecordsTables, EachDescriptionFileBelongsToOneSchemaFile) {
+  std::set<std::string> paths;
+  for (const SchemaFile& file : SchemaFiles()) {
+    EXPECT_TRUE(paths.insert(file.TablesPath()).second) << file.TablesPath() << " serves two schema files";
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(KESTRUN_ORM_TABLES_DIR)) {
+    if (entry.path().extension() != ".tables") continue;
+    EXPECT_EQ(paths.count(entry.path().string()), 1u) << entry.path() << " belongs to no schema file";
+  }
 }
 
 }  // namespace
+}  // namespace kestrun::records_test
