@@ -4,7 +4,6 @@
 #include <numeric>
 #include <optional>
 #include <set>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "absl/strings/str_replace.h"
 #include "absl/strings/str_split.h"
 #include "google/protobuf/compiler/code_generator.h"
+#include "google/protobuf/compiler/cpp/names.h"
 #include "options/orm.pb.h"
 #include "orm/names.h"
 #include "robot_libs/base/status_macros.h"
@@ -25,52 +25,11 @@ namespace {
 using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;
 using google::protobuf::FileDescriptor;
+namespace cpp = google::protobuf::compiler::cpp;
 
-// Names that protoc's C++ generator suffixes with "_" in accessors.
-const std::set<std::string_view>& CppKeywords() {
-  static const auto* keywords = new std::set<std::string_view>{
-      "NULL",      "alignas",   "alignof",   "and",          "and_eq",        "asm",         "auto",
-      "bitand",    "bitor",     "bool",      "break",        "case",          "catch",       "char",
-      "char8_t",   "char16_t",  "char32_t",  "class",        "compl",         "concept",     "const",
-      "consteval", "constexpr", "constinit", "const_cast",   "continue",      "co_await",    "co_return",
-      "co_yield",  "decltype",  "default",   "delete",       "do",            "double",      "dynamic_cast",
-      "else",      "enum",      "explicit",  "export",       "extern",        "false",       "float",
-      "for",       "friend",    "goto",      "if",           "inline",        "int",         "long",
-      "mutable",   "namespace", "new",       "noexcept",     "not",           "not_eq",      "nullptr",
-      "operator",  "or",        "or_eq",     "private",      "protected",     "public",      "register",
-      "reinterpret_cast",       "requires",  "return",       "short",         "signed",      "sizeof",
-      "static",    "static_assert",          "static_cast",  "struct",        "switch",      "template",
-      "this",      "thread_local",           "throw",        "true",          "try",         "typedef",
-      "typeid",    "typename",  "union",     "unsigned",     "using",         "virtual",     "void",
-      "volatile",  "wchar_t",   "while",     "xor",          "xor_eq",
-  };
-  return *keywords;
-}
-
-// The accessor name protoc's C++ generator gives a field.
-std::string Accessor(const FieldDescriptor* field) {
-  std::string name = absl::AsciiStrToLower(field->name());
-  if (CppKeywords().count(name) > 0) name += "_";
-  return name;
-}
-
+// The namespace of the file's generated C++ code, e.g. "manage_task_map".
 std::string CppNamespace(const FileDescriptor* file) {
   return absl::StrReplaceAll(file->package(), {{".", "::"}});
-}
-
-// The C++ name protoc gives a type of full name "pkg.Outer.Inner" inside its
-// namespace: "Outer_Inner".
-std::string LocalCppName(const std::string& full_name, const FileDescriptor* file) {
-  std::string local = full_name;
-  if (!file->package().empty()) local.erase(0, file->package().size() + 1);
-  return absl::StrReplaceAll(local, {{".", "_"}});
-}
-
-// "::pkg::Outer_Inner" for a type of full name "pkg.Outer.Inner".
-std::string QualifiedCppName(const std::string& full_name, const FileDescriptor* file) {
-  std::string out = "::";
-  if (!file->package().empty()) absl::StrAppend(&out, CppNamespace(file), "::");
-  return out + LocalCppName(full_name, file);
 }
 
 // `stem` upper-cased with every byte but letters and digits as '_', for
@@ -159,12 +118,10 @@ absl::StatusOr<std::optional<FieldModel>> PlanField(const FieldDescriptor* field
         field->full_name()));
   }
   f.name = field->name();
-  f.accessor = Accessor(field);
+  f.accessor = cpp::FieldName(field);
   f.member = orm::RecordFieldName(field->name());
   f.column = orm::ColumnName(f.member);
-  if (field->type() == FieldDescriptor::TYPE_ENUM) {
-    f.enum_type = QualifiedCppName(field->enum_type()->full_name(), field->enum_type()->file());
-  }
+  if (field->type() == FieldDescriptor::TYPE_ENUM) f.enum_type = cpp::QualifiedClassName(field->enum_type());
   KESTRUN_RETURN_IF_ERROR(ApplyTag(field, f));
   f.nullable = !f.primary_key && f.kind->nullable;
   return f;
@@ -175,8 +132,8 @@ absl::StatusOr<RecordModel> PlanRecord(const Descriptor* message) {
                                               {"(orm.opts).ormable"}, message->full_name()));
   RecordModel r;
   r.message = message->name();
-  r.message_type = QualifiedCppName(message->full_name(), message->file());
-  r.record = LocalCppName(message->full_name(), message->file()) + "ORM";
+  r.message_type = cpp::QualifiedClassName(message);
+  r.record = cpp::ClassName(message) + "ORM";
   r.qualified_record = r.message_type + "ORM";
   r.table = orm::TableName(message->name());
   // Names the record type declares itself.
