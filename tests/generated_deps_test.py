@@ -53,8 +53,8 @@ def ignore_build_trees(directory, names):
             if n in (".git", ".cache", "__pycache__") or os.path.isfile(os.path.join(directory, n, "CMakeCache.txt"))]
 
 
-def run(command, cwd=None):
-    result = subprocess.run(command, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+def run(command):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if result.returncode != 0:
         raise Failure(f"{' '.join(map(str, command))} exited with {result.returncode}:\n{result.stdout}")
     return result.stdout
