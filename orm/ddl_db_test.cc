@@ -82,9 +82,9 @@ std::vector<std::string> Texts(const google::protobuf::Message& message) {
 // Writes one row per text of kTexts (each starting the rotation at another
 // text), each with every text field filled, reads each back by its key and
 // compares the text fields.
-template <typename E>
+template <typename R>
 void ExpectTextsRoundTrip(Database& database) {
-  using R = typename decltype(ToORM(std::declval<const E&>(), std::declval<const Context&>()))::value_type;
+  using E = typename R::Message;
   SCOPED_TRACE(std::string(R::TableName()));
   ASSERT_TRUE(db::CreateTable<R>(database).ok());
   for (size_t n = 0; n < std::size(kTexts); ++n) {
@@ -114,8 +114,8 @@ TEST(OrmDdlDb, TablesKeepUtf8TextInALatin1Database) {
   absl::Status refused = database->Run("INSERT INTO plain (t) VALUES (?)", {kTexts[0]}).status();
   EXPECT_NE(refused.message().find("Incorrect string value"), std::string_view::npos) << refused;
 
-  ExpectTextsRoundTrip<manage_task_map::ZoneInfo>(*database);
-  ExpectTextsRoundTrip<manage_task_map::MsgDefinition>(*database);
+  ExpectTextsRoundTrip<manage_task_map::ZoneInfoORM>(*database);
+  ExpectTextsRoundTrip<manage_task_map::MsgDefinitionORM>(*database);
 }
 
 struct SearchCase {

@@ -2,14 +2,12 @@
 // database server: tables created from the column metadata, messages
 // round-tripped through INSERT and SELECT, keys filled by the database.
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "absl/strings/str_cat.h"
-#include "gmock/gmock.h"
 #include "google/protobuf/util/message_differencer.h"
 #include "gtest/gtest.h"
 #include "orm/query.h"
@@ -26,12 +24,10 @@ namespace {
 using ::kestrun::orm::Bytes;
 using ::kestrun::orm::Context;
 using ::kestrun::orm::Query;
-using ::kestrun::orm::Value;
 using ::kestrun::orm::testing::Database;
 namespace db = ::kestrun::orm::testing;
 using ::kestrun::orm::testing::IdBytes;
 using ::kestrun::orm::testing::ParseText;
-
 
 class OrmRecordDb : public ::testing::Test {
  protected:

@@ -28,6 +28,7 @@
 #include "google/protobuf/timestamp.pb.h"
 #include "google/protobuf/util/message_differencer.h"
 #include "orm/column_types.h"
+#include "orm/ddl.h"
 #include "orm/names.h"
 #include "orm/query.h"
 #include "orm/record.h"
@@ -341,7 +342,7 @@ class RecordsDb : public ::testing::Test {
     if (!record.ok()) return record.status();
     if (absl::Status st = db::Insert(*db_, *record); !st.ok()) return st;
     absl::StatusOr<std::vector<R>> rows = db::Select<R>(
-        *db_, Query().Where("`" + std::string(key_->name) + "` = ?", {record->ColumnValues()[key_at_]}));
+        *db_, Query().Where(orm::QuoteIdentifier(key_->name) + " = ?", {record->ColumnValues()[key_at_]}));
     if (!rows.ok()) return rows.status();
     if (rows->size() != 1) return absl::InternalError(absl::StrCat("expected one row, got ", rows->size()));
     return rows->front().ToPB(Context());

@@ -20,10 +20,10 @@ namespace manage_task_map {
 namespace {
 
 using ::kestrun::orm::testing::ExpectSelections;
-namespace db = ::kestrun::orm::testing;
+using ::kestrun::orm::testing::IdBytes;
 
 // Identifier n as 36 characters of text.
-std::string UText(int n) { return ::kestrun::ormtype::UUID::FromBytes(db::IdBytes(n))->String(); }
+std::string UText(int n) { return ::kestrun::ormtype::UUID::FromBytes(IdBytes(n))->String(); }
 
 TEST(RecordsTasksReportsDbFilters, TaskSchedule) {
   ExpectSelections<TaskSchedule>(BeforeListTaskSchedule,
