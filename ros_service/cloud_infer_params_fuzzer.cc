@@ -24,31 +24,20 @@ void Check(bool ok) {
 }
 
 // What the decoder must return, computed independently: the whole text as a
-// JSON document that is null or an object of texts and nulls. The members are
-// judged one by one, in the order they stand, from the parser's callback: the
-// document itself keeps only the last of duplicate keys, but a member that is
-// neither a text nor null fails the whole text even when a later duplicate of
-// its key is a text. Among texts and nulls the later duplicate wins.
+// JSON document that is null or an object of texts and nulls. The document
+// keeps only the last of duplicate keys, so the kinds of the members are
+// judged from the parser's callback, where every member stands: one that is
+// neither a text nor null fails the whole text, even when a later duplicate
+// of its key is a text.
 bool Oracle(std::string_view text, Pairs& out) {
   using Json = nlohmann::json;
   using Event = Json::parse_event_t;
-  std::string key;
   bool wrong_kind = false;
-  // Depth 1 holds the members of a top-level container: its keys, its scalar
-  // values and the starts of its nested containers.
+  // Depth 1 holds the members of a top-level container: its scalar values and
+  // the starts of its nested containers.
   const Json::parser_callback_t judge = [&](int depth, Event event, Json& parsed) {
-    if (depth != 1) return true;
-    if (event == Event::key) {
-      key = parsed.get<std::string>();
-    } else if (event == Event::value) {
-      if (parsed.is_null()) {
-        out[key] = "";
-      } else if (parsed.is_string()) {
-        out[key] = parsed.get<std::string>();
-      } else {
-        wrong_kind = true;
-      }
-    } else if (event == Event::object_start || event == Event::array_start) {
+    if (depth == 1 && (event == Event::object_start || event == Event::array_start ||
+                       (event == Event::value && !parsed.is_string() && !parsed.is_null()))) {
       wrong_kind = true;
     }
     return true;
@@ -56,7 +45,9 @@ bool Oracle(std::string_view text, Pairs& out) {
   const Json doc = Json::parse(text.begin(), text.end(), judge, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return false;
   if (doc.is_null()) return true;
-  return doc.is_object() && !wrong_kind;
+  if (!doc.is_object() || wrong_kind) return false;
+  for (const auto& [key, value] : doc.items()) out[key] = value.is_null() ? "" : value.get<std::string>();
+  return true;
 }
 
 // True when the text holds a "\\uD800".."\\uDFFF" escape: nlohmann refuses

@@ -21,12 +21,6 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::system_error(errno, std::generic_category(), what);
 }
 
-// What a child wrote to the file at `path` so far; "" when it cannot be read.
-std::string ReadOutput(const std::string& path) {
-  absl::StatusOr<std::string> content = ReadWholeFile(path);
-  return content.ok() ? *std::move(content) : std::string();
-}
-
 void SetEnded(int status, ProcessResult& result) {
   result.exited = WIFEXITED(status);
   result.exit_code = result.exited ? WEXITSTATUS(status) : -1;
@@ -128,8 +122,9 @@ BackgroundProcess::~BackgroundProcess() {
   ::unlink(err_path_.c_str());
 }
 
-std::string BackgroundProcess::out() const { return ReadOutput(out_path_); }
-std::string BackgroundProcess::err() const { return ReadOutput(err_path_); }
+// What the process wrote so far; "" when the file cannot be read.
+std::string BackgroundProcess::out() const { return ReadWholeFile(out_path_).value_or(""); }
+std::string BackgroundProcess::err() const { return ReadWholeFile(err_path_).value_or(""); }
 
 bool BackgroundProcess::Running() {
   if (reaped_) return false;

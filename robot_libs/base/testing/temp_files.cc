@@ -9,6 +9,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "robot_libs/base/file.h"
+
 namespace kestrun::base::testing {
 namespace {
 
@@ -62,11 +64,7 @@ StderrCapture::~StderrCapture() { Finish(); }
 
 std::string StderrCapture::Finish() {
   if (saved_fd_ < 0) return {};
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  ::lseek(STDERR_FILENO, 0, SEEK_SET);
-  while ((n = ::read(STDERR_FILENO, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  std::string out = ReadWholeFile(path_).value_or("");
   ::dup2(saved_fd_, STDERR_FILENO);
   ::close(saved_fd_);
   saved_fd_ = -1;
