@@ -7,6 +7,7 @@
 
 #include "absl/strings/str_cat.h"
 #include "absl/strings/str_format.h"
+#include "robot_libs/base/status_macros.h"
 #include "robot_libs/base/utf8.h"
 #include "robot_libs/protobuf/uuid.h"
 
@@ -31,6 +32,15 @@ std::string_view KindOf(const Value& v) {
 
 absl::Status Mismatch(const Value& v, std::string_view column, std::string_view want) {
   return absl::InvalidArgumentError(absl::StrFormat("column %s: cannot read %s as %s", column, KindOf(v), want));
+}
+
+// An error naming `field` when `size` bytes of `what` ("text", "encoding")
+// are more than a column of `column_type` holds.
+absl::Status CheckFits(std::string_view field, std::string_view what, size_t size, std::string_view column_type) {
+  const size_t capacity = ColumnCapacity(column_type);
+  if (size <= capacity) return absl::OkStatus();
+  return absl::InvalidArgumentError(absl::StrFormat("%s: %s of %d bytes is longer than its %s column holds (%d)",
+                                                    field, what, size, column_type, capacity));
 }
 
 absl::Status NotUtf8(std::string_view field) {
@@ -61,7 +71,7 @@ absl::Status CheckStrings(const google::protobuf::Message& message, std::string&
       } else {
         const google::protobuf::Message& nested =
             f->is_repeated() ? reflection->GetRepeatedMessage(message, f, i) : reflection->GetMessage(message, f);
-        if (absl::Status st = CheckStrings(nested, path); !st.ok()) return st;
+        KESTRUN_RETURN_IF_ERROR(CheckStrings(nested, path));
       }
       path.resize(element_end);
     }
@@ -123,11 +133,7 @@ void NanosToDuration(int64_t nanos, google::protobuf::Duration& message) {
 absl::Status TextFromMessage(const std::string& text, std::string_view field, std::string_view column_type,
                              std::string& out) {
   if (!base::IsValidUtf8(text)) return NotUtf8(field);
-  const size_t capacity = ColumnCapacity(column_type);
-  if (text.size() > capacity) {
-    return absl::InvalidArgumentError(absl::StrFormat("%s: text of %d bytes is longer than its %s column holds (%d)",
-                                                      field, text.size(), column_type, capacity));
-  }
+  KESTRUN_RETURN_IF_ERROR(CheckFits(field, "text", text.size(), column_type));
   out = text;
   return absl::OkStatus();
 }
@@ -138,14 +144,10 @@ absl::Status EncodeStored(const google::protobuf::Message* message, std::string_
   if (message == nullptr) return absl::OkStatus();
   // Checked before encoding, which would only log such text.
   std::string path(field);
-  if (absl::Status st = CheckStrings(*message, path); !st.ok()) return st;
+  KESTRUN_RETURN_IF_ERROR(CheckStrings(*message, path));
   std::string data;
   if (!message->SerializeToString(&data)) return absl::InvalidArgumentError(absl::StrFormat("cannot encode %s", field));
-  const size_t capacity = ColumnCapacity(column_type);
-  if (data.size() > capacity) {
-    return absl::InvalidArgumentError(absl::StrFormat("%s: encoding of %d bytes is longer than its %s column holds (%d)",
-                                                      field, data.size(), column_type, capacity));
-  }
+  KESTRUN_RETURN_IF_ERROR(CheckFits(field, "encoding", data.size(), column_type));
   out = std::move(data);
   return absl::OkStatus();
 }
