@@ -1,5 +1,5 @@
 // Filters of daily report listings.
-// Each hook turns the filter of a List request into conditions appended to
+// Each list filter turns the filter of a List request into conditions appended to
 // the query, in a fixed order; it reads nothing but the filter.
 #ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_DAILY_REPORT_H_
 #define KESTRUN_ORM_LIST_FILTERS_OPERATE_DAILY_REPORT_H_

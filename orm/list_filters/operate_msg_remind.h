@@ -1,6 +1,6 @@
 // Filters of message reminder listings. Message definitions and notification
 // settings are listed without those marked deleted, with or without a filter.
-// Each hook turns the filter of a List request into conditions appended to
+// Each list filter turns the filter of a List request into conditions appended to
 // the query, in a fixed order; it reads nothing but the filter.
 #ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_MSG_REMIND_H_
 #define KESTRUN_ORM_LIST_FILTERS_OPERATE_MSG_REMIND_H_

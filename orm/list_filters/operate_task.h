@@ -1,5 +1,5 @@
 // Filters of task and task/sub-task relation listings.
-// Each hook turns the filter of a List request into conditions appended to
+// Each list filter turns the filter of a List request into conditions appended to
 // the query, in a fixed order; it reads nothing but the filter.
 #ifndef KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_H_
 #define KESTRUN_ORM_LIST_FILTERS_OPERATE_TASK_H_
