@@ -9,6 +9,7 @@
 #include "orm/notation.h"
 #include "robot_libs/base/status_macros.h"
 #include "robot_libs/ormtype/uuid.h"
+#include "robot_libs/protobuf/uuid.h"
 
 namespace manage_task_map {
 namespace {
@@ -54,9 +55,7 @@ absl::StatusOr<orm::Query> BeforeListDiagEventInfo(const ListDiagEventInfoReq& r
     // A search for an identifier looks for the device; anything else is a
     // pattern over the device name, the description and the event number.
     if (std::optional<::kestrun::ormtype::UUID> id = SearchedId(f.search())) {
-      ::utils::UUID literal;
-      literal.set_uuid(id->MarshalBinary());
-      query = query.Where(orm::IdEquals("device_id", literal));
+      query = query.Where(orm::IdEquals("device_id", ::kestrun::protobuf::FromUUID(*id)));
     } else {
       const std::string pattern = orm::Pattern(f.search());
       query = query.Where("device_name LIKE ? OR event_desc LIKE ? OR CAST(event_id AS CHAR) LIKE ?",
