@@ -19,6 +19,7 @@
 #include "orm/notation.h"
 #include "orm/query.h"
 #include "orm/testing/database.h"
+#include "orm/testing/ids.h"
 
 namespace kestrun::orm {
 namespace {
@@ -46,13 +47,6 @@ std::unique_ptr<Database> Latin1Database() {
       (*db)->Exec("ALTER DATABASE " + QuoteIdentifier((*db)->name()) + " CHARACTER SET latin1 COLLATE latin1_swedish_ci");
   EXPECT_TRUE(st.ok()) << st;
   return st.ok() ? *std::move(db) : nullptr;
-}
-
-// Identifier n: fifteen zero bytes and n.
-::utils::UUID Id(int n) {
-  ::utils::UUID id;
-  id.set_uuid(std::string(15, '\0') + static_cast<char>(n));
-  return id;
 }
 
 bool IsText(const google::protobuf::FieldDescriptor& f) {
@@ -90,7 +84,7 @@ void ExpectTextsRoundTrip(Database& database) {
   for (size_t n = 0; n < std::size(kTexts); ++n) {
     E message;
     FillTexts(message, n);
-    *message.mutable_id() = Id(static_cast<int>(n + 1));
+    *message.mutable_id() = db::IdMessage(static_cast<int>(n + 1));
     absl::StatusOr<R> record = ToORM(message, Context());
     ASSERT_TRUE(record.ok()) << record.status();
     absl::Status inserted = db::Insert(database, *record);
@@ -130,7 +124,7 @@ TEST(OrmDdlDb, SearchesWeighEveryCharacterAndIgnoreCaseAndAccents) {
   const std::string names[] = {"\U0001F916 North", "\U0001F9BE South", "\u6a5f\u5668 West", "Caf\u00e9 East"};
   for (size_t n = 0; n < std::size(names); ++n) {
     manage_task_map::ZoneInfo zone;
-    *zone.mutable_id() = Id(static_cast<int>(n + 1));
+    *zone.mutable_id() = db::IdMessage(static_cast<int>(n + 1));
     zone.set_name(names[n]);
     absl::StatusOr<manage_task_map::ZoneInfoORM> record = ToORM(zone, Context());
     ASSERT_TRUE(record.ok()) << record.status();

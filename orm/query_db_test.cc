@@ -24,6 +24,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::Database;
+using testing::IdMessage;
 
 // A table shaped like the records': a generated key, an indexed identifier,
 // text, numbers, a reserved word as column name, times with a deletion mark.
@@ -38,13 +39,6 @@ constexpr Column kItems[] = {
     {"Order", "order", "int", "", ""},
 };
 constexpr std::string_view kItemTable = "items";
-
-// Identifier n (orm/testing/ids.h).
-::utils::UUID Id(int n) {
-  ::utils::UUID id;
-  id.set_uuid(testing::IdBytes(n));
-  return id;
-}
 
 google::protobuf::Timestamp Time(int64_t seconds, int32_t nanos = 0) {
   google::protobuf::Timestamp t;
@@ -87,10 +81,10 @@ class OrmQueryDb : public ::testing::Test {
     ASSERT_TRUE(db_->CreateTable(kItemTable, kItems).ok());
     for (const Item& item : kSeed) {
       const std::vector<Value> row = {
-          IdValue(Id(item.key)),
+          IdValue(IdMessage(item.key)),
           std::string(item.code),
           TimeValue(Time(kT0 + item.created, 250000000)),
-          IdValue(Id(100 + item.customer)),
+          IdValue(IdMessage(100 + item.customer)),
           item.deleted ? TimeValue(Time(kT0 + 9 * kDay)) : Value(),
           item.kind,
           std::string(item.name),
@@ -122,12 +116,12 @@ std::unique_ptr<Database> OrmQueryDb::db_;
 
 google::protobuf::RepeatedPtrField<::utils::UUID> Ids(std::vector<int> keys) {
   google::protobuf::RepeatedPtrField<::utils::UUID> ids;
-  for (int k : keys) *ids.Add() = k < 0 ? ::utils::UUID() : Id(k);
+  for (int k : keys) *ids.Add() = k < 0 ? ::utils::UUID() : IdMessage(k);
   return ids;
 }
 
 std::string CustomerIs(int customer) {
-  return absl::StrFormat("customer_id = %s", IdLiteral(Id(100 + customer)));
+  return absl::StrFormat("customer_id = %s", IdLiteral(IdMessage(100 + customer)));
 }
 
 struct SelectCase {
@@ -141,7 +135,7 @@ TEST_F(OrmQueryDb, ConditionsSelectTheExpectedRows) {
   const SelectCase cases[] = {
       {"no condition", none, {1, 2, 3, 4, 5, 6}},
       {"identifier literal", none.Where(CustomerIs(2)), {5, 6}},
-      {"bound identifier", none.Where("customer_id = ?", {IdValue(Id(101))}), {1, 2, 3, 4}},
+      {"bound identifier", none.Where("customer_id = ?", {IdValue(IdMessage(101))}), {1, 2, 3, 4}},
       {"empty identifier literal matches nothing", none.Where(absl::StrFormat("customer_id = %s", IdLiteral({}))), {}},
       {"list of two", none.Where("id IN ?", {IdList(Ids({5, 2}))}), {2, 5}},
       {"list of three with an absent element", none.Where("id IN ?", {IdList(Ids({6, -1, 1}))}), {1, 6}},
@@ -177,8 +171,8 @@ TEST_F(OrmQueryDb, ConditionsSelectTheExpectedRows) {
 }
 
 TEST_F(OrmQueryDb, KeyDefaultFillsAnOmittedIdentifier) {
-  const std::vector<Value> row = {IdValue(Id(0)), std::string("c"), Value(), IdValue(Id(103)), Value(),
-                                  int64_t{0},     std::string("n"), int64_t{0}};
+  const std::vector<Value> row = {IdValue(IdMessage(0)), std::string("c"), Value(), IdValue(IdMessage(103)),
+                                  Value(),               int64_t{0},       std::string("n"), int64_t{0}};
   ASSERT_TRUE(db_->CreateTable("generated", kItems).ok());
   for (int i = 0; i < 2; ++i) {
     absl::Status st = db_->Insert("generated", kItems, row, {"id"});

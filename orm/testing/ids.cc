@@ -10,6 +10,12 @@ std::string IdBytes(int n) { return std::string(16, static_cast<char>(n)); }
 
 std::string IdLit(int n) { return absl::StrCat("0x", absl::AsciiStrToUpper(absl::BytesToHexString(IdBytes(n)))); }
 
+::utils::UUID IdMessage(int n) {
+  ::utils::UUID id;
+  id.set_uuid(IdBytes(n));
+  return id;
+}
+
 std::string IdText(int n) { return absl::StrCat("{ uuid: \"", absl::CEscape(IdBytes(n)), "\" }"); }
 
 Value Ids(std::initializer_list<int> ns) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "orm/query.h"
+#include "utils/uuid.pb.h"
 
 namespace kestrun::orm::testing {
 
@@ -22,6 +23,9 @@ std::string IdBytes(int n);
 // The literal that a condition writes for identifier n: "0x" and 32
 // upper-case hexadecimal digits.
 std::string IdLit(int n);
+
+// Identifier n as a message.
+::utils::UUID IdMessage(int n);
 
 // Identifier n as a text-format message value: { uuid: "..." }.
 std::string IdText(int n);
